@@ -1,0 +1,274 @@
+#include "screens/orcamento.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/messagesink.h"
+#include "app/principal.h"
+#include "engine/orcparams.h"
+
+// The button icons live in the application library's resources.
+static void loadScreenResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace tcese::screens {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::vector<GridColumn> orcColumns() {
+    std::vector<GridColumn> cols;
+    for (const auto& f : orcParamFields())
+        cols.push_back({std::string(f.name), QString::fromUtf8(f.title.data(), static_cast<qsizetype>(f.title.size()))});
+    return cols;
+}
+
+// The message of a failed file operation, always with the file's name in it.
+QString fileMessage(const fs::path& file, const char* what, const char* action) {
+    const QString text = QString::fromUtf8(what);
+    const QString name = qs(file.string());
+    if (text.contains(name)) return text;
+    return QString::fromUtf8(action) + name + QStringLiteral(":\r") + text;
+}
+
+}  // namespace
+
+TFrmOrcamento::TFrmOrcamento(app::TFrmPrincipalSE& owner)
+    : TFrmOrcamento(owner.dataModule().Conexao, owner.iniFile(), owner.messageSink(), &owner) {}
+
+TFrmOrcamento::TFrmOrcamento(Connection& db, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
+    : QDialog(parent), db_(db), ini_(std::move(iniFile)), sink_(sink) {
+    loadScreenResources();
+    build();
+    setEditMode(false);
+}
+
+TFrmOrcamento::~TFrmOrcamento() {
+    // The model must not look at the table while both go away.
+    model_->setRecordSet(nullptr);
+}
+
+void TFrmOrcamento::build() {
+    setObjectName(QStringLiteral("FrmOrcamento"));
+    setWindowTitle(QStringLiteral("Orçamento"));
+    setModal(true);
+    resize(980, 260);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->setSpacing(8);
+
+    pnTitulo = new QLabel(QStringLiteral("Parâmetros do Orçamento"), this);
+    pnTitulo->setObjectName(QStringLiteral("pnTitulo"));
+    pnTitulo->setAlignment(Qt::AlignCenter);
+    pnTitulo->setAutoFillBackground(true);
+    QPalette tp = pnTitulo->palette();
+    tp.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
+    tp.setColor(QPalette::WindowText, Qt::white);
+    pnTitulo->setPalette(tp);
+    QFont tf = pnTitulo->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() * 1.4);
+    pnTitulo->setFont(tf);
+    pnTitulo->setContentsMargins(12, 10, 12, 10);
+    outer->addWidget(pnTitulo);
+
+    model_ = new RecordSetModel(orcColumns(), this);
+    connect(model_, &RecordSetModel::dataError, this, &TFrmOrcamento::dataError);
+    DBGrid1 = new RecordSetView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setRecordSetModel(model_);
+    DBGrid1->delegate()->setDrawColumnCell(
+        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setContentsMargins(8, 0, 8, 0);
+    gridRow->addWidget(DBGrid1);
+    outer->addLayout(gridRow, 1);
+
+    auto button = [this](const char* name, const char* caption, QIcon icon) {
+        auto* b = new QPushButton(std::move(icon), QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        // Enter in the grid must never press a button.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setMinimumWidth(110);
+        return b;
+    };
+    Alterar = button("Alterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
+    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 0);
+    buttons->addStretch();
+    buttons->addWidget(Alterar);
+    buttons->addWidget(Confirmar);
+    buttons->addWidget(Fechar);
+    outer->addLayout(buttons);
+
+    connect(Alterar, &QPushButton::clicked, this, &TFrmOrcamento::AlterarClick);
+    connect(Confirmar, &QPushButton::clicked, this, &TFrmOrcamento::ConfirmarClick);
+    connect(Fechar, &QPushButton::clicked, this, &TFrmOrcamento::FecharClick);
+}
+
+void TFrmOrcamento::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFrmOrcamento::FormShow() {
+    try {
+        path_ = orcParamPath(ini_);
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+        setEditMode(false);
+        return;
+    }
+    try {
+        createOrcParamsIfMissing(db_, ini_);
+        path_ = orcParamPath(ini_);
+    } catch (const std::exception& e) {
+        showError(fileMessage(path_, e.what(), "Não foi possível criar o arquivo "));
+        setEditMode(false);
+        return;
+    }
+    reload();
+    setEditMode(false);
+}
+
+bool TFrmOrcamento::reload() {
+    DBGrid1->cancelEditing();
+    model_->setRecordSet(nullptr);
+    bool ok = true;
+    try {
+        loadOrcParams(CdsOrcamento_, path_);
+    } catch (const std::exception& e) {
+        // The table keeps what it had: nothing typed is thrown away by a file that went missing.
+        ok = false;
+        showError(fileMessage(path_, e.what(), "Não foi possível ler o arquivo "));
+    }
+    if (CdsOrcamento_.active()) CdsOrcamento_.first();
+    model_->setRecordSet(&CdsOrcamento_);
+    DBGrid1->resizeColumnsToContents();
+    DBGrid1->followCursor();
+    return ok;
+}
+
+void TFrmOrcamento::setEditMode(bool on) {
+    editMode_ = on;
+    Fechar->setText(on ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r"));
+    Fechar->setIcon(QIcon(on ? QStringLiteral(":/icons/cancelar.png") : QStringLiteral(":/icons/fechar.png")));
+    // Without a table (the file could not be read) there is nothing to change.
+    Alterar->setEnabled(!on && CdsOrcamento_.active());
+    Confirmar->setEnabled(on);
+    DBGrid1->setEditing(on);
+}
+
+void TFrmOrcamento::AlterarClick() {
+    if (editMode_ || !CdsOrcamento_.active()) return;
+    setEditMode(true);
+    pendingError_.clear();
+    try {
+        // An empty file gets its row here.
+        if (CdsOrcamento_.recordCount() == 0) {
+            CdsOrcamento_.append();
+        } else {
+            CdsOrcamento_.edit();
+        }
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    model_->refresh();
+    DBGrid1->followCursor();
+    DBGrid1->setFocus();
+}
+
+void TFrmOrcamento::ConfirmarClick() {
+    if (!editMode_) return;
+    DBGrid1->finishEditing();
+    if (!pendingError_.isEmpty()) {
+        // A typed value was refused: nothing is saved until the user sees why.
+        showPendingError();
+        DBGrid1->setFocus();
+        return;
+    }
+    model_->setRecordSet(nullptr);
+    try {
+        saveOrcParams(CdsOrcamento_, path_);
+    } catch (const RecordSetError& e) {
+        // A required field left empty: still editing, the file as it was.
+        model_->setRecordSet(&CdsOrcamento_);
+        DBGrid1->followCursor();
+        showError(QString::fromUtf8(e.what()));
+        DBGrid1->setFocus();
+        return;
+    } catch (const std::exception& e) {
+        model_->setRecordSet(&CdsOrcamento_);
+        DBGrid1->followCursor();
+        showError(fileMessage(path_, e.what(), "Não foi possível gravar o arquivo "));
+        DBGrid1->setFocus();
+        return;
+    }
+    std::error_code ec;
+    if (fs::exists(path_, ec)) reload();
+    sink_.show(this, MessageKind::Info, QStringLiteral("Arquivo Salvo com Sucesso!"));
+    // Leaves edit mode the way "Cancela&r" does; the row is already in the file.
+    FecharClick();
+}
+
+void TFrmOrcamento::FecharClick() {
+    if (!editMode_) {
+        QDialog::reject();
+        return;
+    }
+    DBGrid1->cancelEditing();
+    CdsOrcamento_.cancel();
+    pendingError_.clear();
+    reload();
+    setEditMode(false);
+}
+
+void TFrmOrcamento::reject() {
+    if (editMode_) {
+        FecharClick();
+        return;
+    }
+    QDialog::reject();
+}
+
+CellStyle TFrmOrcamento::DBGrid1DrawColumnCell(const QModelIndex& index, CellState state) const {
+    return stripedCellStyle(index.row() + 1, state, DBGrid1->palette().color(QPalette::Base));
+}
+
+void TFrmOrcamento::showError(const QString& text) { sink_.show(this, MessageKind::Error, text); }
+
+void TFrmOrcamento::dataError(const QString& text) {
+    // Shown once the grid has finished with its editor; a click on "&Confirmar" may come first.
+    pendingError_ = text;
+    QTimer::singleShot(0, this, [this] { showPendingError(); });
+}
+
+void TFrmOrcamento::showPendingError() {
+    if (pendingError_.isEmpty()) return;
+    const QString text = pendingError_;
+    pendingError_.clear();
+    showError(text);
+}
+
+}  // namespace tcese::screens
