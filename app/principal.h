@@ -14,7 +14,7 @@
 #include "app/messagesink.h"
 #include "config/settings.h"
 #include "data/datamodule.h"
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 #include "engine/exporter.h"
 #include "engine/observer.h"
 #include "engine/run.h"

@@ -120,12 +120,12 @@ public:
         }
 
         // Details.
-        const int expected = step->layout ? step->layout->recordLength() : 0;
+        const int expected = step->layout() ? step->layout()->recordLength() : 0;
         // A record may end before a last field written as it is (CertDisp's ESPECIF
         // exists only for certificates of type "99").
         int shorter = expected;
-        if (step->layout && !step->layout->fields.empty() && step->layout->fields.back().kind.empty())
-            shorter = expected - step->layout->fields.back().width;
+        if (step->layout() && !step->layout()->fields.empty() && step->layout()->fields.back().kind.empty())
+            shorter = expected - step->layout()->fields.back().width;
         long details = 0;
         const std::size_t end = hasTrailer ? last : lines.size();
         for (std::size_t i = 1; i < end; ++i) {
@@ -136,7 +136,7 @@ public:
                 continue;
             }
             ++details;
-            if (!step->layout) {
+            if (!step->layout()) {
                 problem(path, n, "registro de detalhe num arquivo que não tem registros");
             } else if (static_cast<int>(d.size()) != expected && static_cast<int>(d.size()) != shorter) {
                 problem(path, n, "registro com " + std::to_string(d.size()) + " caracteres (esperado " +

@@ -1,6 +1,7 @@
 #pragma once
 // The run's side of the main window: the run context, the export file being
 // written, the file rows and the generation log. Generators call these.
+#include <any>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +37,8 @@ public:
     RunObserver& observer;
     const std::filesystem::path& iniFile() const { return iniFile_; }
     CourtTables courtTables;  // loaded once per run: cleared when a run starts
+    // What a file format's prepare step keeps for its field rules; cleared per file.
+    std::any fileState;
 
     // Export file writer.
     void CRIAR_ARQ(std::string_view name);

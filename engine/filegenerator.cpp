@@ -4,49 +4,6 @@
 
 namespace tcese {
 
-int Layout::recordLength() const {
-    int n = 1;
-    for (const auto& f : fields) n += f.kind == "D" ? 8 : f.width;  // a literal's width is its length
-    return n;
-}
-
-void throwFieldError(const Exporter& ex, long line, std::string_view field, std::string_view value,
-                     const std::exception& cause) {
-    throw GenerationError("Erro ao gerar o arquivo " + ex.ctx.currentFileName + ", linha " + std::to_string(line) +
-                          ", campo " + std::string(field) + " (valor \"" + std::string(value) + "\"): " + cause.what());
-}
-
-Record::Record(Exporter& ex, const Layout& layout, long line) : ex_(ex), layout_(layout), line_(line) {
-    text_.reserve(static_cast<std::size_t>(layout.recordLength()) + 8);
-    text_ = "2";
-}
-
-Record& Record::add(std::string_view field, std::string_view value) {
-    if (next_ >= layout_.fields.size() || layout_.fields[next_].name != field) {
-        throw std::logic_error("campo " + std::string(field) + " fora da ordem do leiaute de " +
-                               ex_.ctx.currentFileName);
-    }
-    const FieldSpec& f = layout_.fields[next_++];
-    if (f.kind.empty()) {  // a literal written as it is
-        text_ += value;
-        return *this;
-    }
-    try {
-        text_ += ex_.Ret(f.width, value, "S", f.kind);
-    } catch (const std::exception& e) {
-        throwFieldError(ex_, line_, f.name, value, e);
-    }
-    return *this;
-}
-
-const std::string& Record::text() const {
-    if (next_ != layout_.fields.size()) {
-        throw std::logic_error("registro incompleto em " + ex_.ctx.currentFileName + ": falta o campo " +
-                               std::string(layout_.fields[next_].name));
-    }
-    return text_;
-}
-
 namespace {
 
 void runQuery(Exporter& ex, const FileGenerator& g) {

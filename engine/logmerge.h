@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/recordset.h"
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 
 namespace tcese {
 

@@ -45,6 +45,14 @@ private:
 
 }  // namespace
 
+void runStep(Exporter& ex, const CatalogueStep& step) {
+    if (!step.run) {
+        writeFile(ex, step.format);
+    } else {
+        step.run(ex, step.fileName);
+    }
+}
+
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
                      std::span<const CatalogueStep> monthly) {
     RunContext& ctx = ex.ctx;
@@ -114,8 +122,8 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
                 result.hadErrors = ctx.runHasErrors;
                 return result;
             }
-            if (step.run) {
-                step.run(ex, step.fileName);
+            if (step.available()) {
+                runStep(ex, step);
             } else {
                 result.unavailable.push_back(std::string(step.fileName) + ".txt");
             }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 #include "engine/exporter.h"
 
 namespace tcese {

@@ -2,7 +2,7 @@
 // The one list of every export file of a run, in the court's order.
 #include <span>
 
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 
 namespace tcese {
 

@@ -58,8 +58,16 @@ std::vector<std::string> GeneratorTest::fileLines(const std::string& fileName) c
     return r;
 }
 
+void GeneratedFile::write(Exporter& ex) const {
+    if (format) {
+        writeFile(ex, *format);
+    } else {
+        run(ex, name);
+    }
+}
+
 std::vector<std::string> GeneratorTest::lines(const GeneratedFile& f) {
-    f.run(*ex, f.name);
+    f.write(*ex);
     std::vector<std::string> r = fileLines(f.name);
     for (std::size_t i = 1; i + 1 < r.size(); ++i) {
         const auto size = static_cast<int>(r[i].size());

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "data/datamodule.h"
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 #include "engine/exporter.h"
 #include "engine_support.h"
 #include "testdb.h"
@@ -32,13 +32,21 @@ std::string courtQuery(std::string_view name);
 // parameter instead: `placeholder` stands in its place.
 std::string asParameter(std::string sql, std::string_view literal, std::string_view placeholder = "?");
 
-// A generator under test: its operation, the file as the catalogue names it, and
+// A file under test: its format (or the operation that writes it and its name), and
 // the court's length of a detail record ("2" included).
 struct GeneratedFile {
+    GeneratedFile(const FileFormat& f, int len, int shortLen = 0)
+        : name(f.fileName.data()), format(&f), length(len), shortLength(shortLen) {}  // a literal
+    GeneratedFile(const char* n, GeneratorFn fn, int len, int shortLen = 0)
+        : name(n), run(fn), length(len), shortLength(shortLen) {}
+
     const char* name;
-    GeneratorFn run;
+    const FileFormat* format = nullptr;
+    GeneratorFn run = nullptr;
     int length;
     int shortLength = 0;  // a second length the court allows (a record that ends early)
+
+    void write(Exporter& ex) const;
 };
 
 class GeneratorTest : public ::testing::Test {

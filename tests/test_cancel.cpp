@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "engine/run.h"
-#include "generators/vazios.h"
 #include "engine_support.h"
 #include "testdb.h"
 
@@ -42,9 +41,9 @@ void longStep(Exporter& ex, std::string_view fileName) {
 }
 
 const CatalogueStep kLong[] = {
-    {1, "SbGovPre", "SbGovPre", emptyFile, nullptr},
+    {1, "SbGovPre", emptyFile("SbGovPre")},
     {2, "Longo", "Longo", longStep, nullptr},
-    {3, "TerAnu", "TerAnu", emptyFile, nullptr},
+    {3, "TerAnu", emptyFile("TerAnu")},
 };
 
 }  // namespace

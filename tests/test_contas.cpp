@@ -130,8 +130,8 @@ TEST_F(ContasTest, CatalogueStepsAndRecordLengths) {
         SCOPED_TRACE(s.operation);
         EXPECT_EQ(s.fileName, it->second.first);
         ASSERT_NE(s.run, nullptr);
-        ASSERT_NE(s.layout, nullptr);
-        EXPECT_EQ(s.layout->recordLength(), it->second.second);
+        ASSERT_NE(s.layout(), nullptr);
+        EXPECT_EQ(s.layout()->recordLength(), it->second.second);
     }
 }
 

@@ -75,10 +75,10 @@ struct Mov {
 };
 
 
-const GeneratedFile kEmpenho{"Empenho", Empenho, 301};
-const GeneratedFile kItemEmp{"ItemEmp", ItemEmp, 323};
-const GeneratedFile kAnulaEmp{"AnulaEmp", AnulaEmp, 304};
-const GeneratedFile kCancRest{"CancRest", CancRest, 294};
+const GeneratedFile kEmpenhoFile{kEmpenho, 301};
+const GeneratedFile kItemEmpFile{kItemEmp, 323};
+const GeneratedFile kAnulaEmpFile{kAnulaEmp, 304};
+const GeneratedFile kCancRestFile{kCancRest, 294};
 
 class EmpenhosTest : public GeneratorTest {
 protected:
@@ -137,16 +137,16 @@ TEST(EmpenhoValues, SharedRules) {
 }
 
 TEST_F(EmpenhosTest, LayoutLengths) {
-    EXPECT_EQ(kEmpenhoLayout.recordLength(), 301);
-    EXPECT_EQ(kItemEmpLayout.recordLength(), 323);
-    EXPECT_EQ(kAnulaEmpLayout.recordLength(), 304);
-    EXPECT_EQ(kCancRestLayout.recordLength(), 294);
+    EXPECT_EQ(kEmpenho.layout.recordLength(), 301);
+    EXPECT_EQ(kItemEmp.layout.recordLength(), 323);
+    EXPECT_EQ(kAnulaEmp.layout.recordLength(), 304);
+    EXPECT_EQ(kCancRest.layout.recordLength(), 294);
 }
 
 // The statements are the court's texts with month, year and entity inserted; with
 // "00" the entity filter goes away. A month without movements gives an empty file.
 TEST_F(EmpenhosTest, QueriesAndEmptyMonth) {
-    for (const GeneratedFile* f : {&kEmpenho, &kItemEmp, &kAnulaEmp, &kCancRest}) {
+    for (const GeneratedFile* f : {&kEmpenhoFile, &kItemEmpFile, &kAnulaEmpFile, &kCancRestFile}) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
 
@@ -183,14 +183,14 @@ TEST_F(EmpenhosTest, MovementsPerFileAndEntity) {
         std::vector<std::string> numbers;  // commitment numbers, sorted
     };
     const Case cases[] = {
-        {&kEmpenho, "01", {"1"}},
-        {&kEmpenho, "00", {"1", "5"}},
-        {&kItemEmp, "01", {"1", "2"}},  // 'EX' is an item all the same
-        {&kItemEmp, "00", {"1", "2", "5"}},
-        {&kAnulaEmp, "01", {"1"}},
-        {&kAnulaEmp, "00", {"1", "5"}},
-        {&kCancRest, "01", {"3"}},
-        {&kCancRest, "02", {}},
+        {&kEmpenhoFile, "01", {"1"}},
+        {&kEmpenhoFile, "00", {"1", "5"}},
+        {&kItemEmpFile, "01", {"1", "2"}},  // 'EX' is an item all the same
+        {&kItemEmpFile, "00", {"1", "2", "5"}},
+        {&kAnulaEmpFile, "01", {"1"}},
+        {&kAnulaEmpFile, "00", {"1", "5"}},
+        {&kCancRestFile, "01", {"3"}},
+        {&kCancRestFile, "02", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
@@ -286,7 +286,7 @@ TEST_F(EmpenhosTest, EmpenhoRecords) {
                                sp(6) + sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16);
     ASSERT_EQ(linked.size(), 301u);
     ASSERT_EQ(waiver.size(), 301u);
-    EXPECT_EQ(lines(kEmpenho), (std::vector<std::string>{"1200703", linked, waiver, "3000002"}));
+    EXPECT_EQ(lines(kEmpenhoFile), (std::vector<std::string>{"1200703", linked, waiver, "3000002"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -367,7 +367,7 @@ TEST_F(EmpenhosTest, EmpenhoLinksAndChecks) {
         movement(m);
         dm.CdsLog.close();
 
-        const std::vector<std::string> file = lines(kEmpenho);
+        const std::vector<std::string> file = lines(kEmpenhoFile);
         ASSERT_EQ(file.size(), 3u);
         ASSERT_EQ(file[1].size(), 301u);
         EXPECT_EQ(fieldAt(kEmpenhoAt, file[1], "ANO_DISPENSA"), "2007");
@@ -385,7 +385,7 @@ TEST_F(EmpenhosTest, ItemEmpRecords) {
               .produ = "'" + std::string(249, 'A') + "B" + std::string(50, 'C') + "'"});
     const std::string tail = "UND"
                              "0000001000";  // quantity 1 with three implied decimals
-    EXPECT_EQ(lines(kItemEmp),
+    EXPECT_EQ(lines(kItemEmpFile),
               (std::vector<std::string>{
                   "1200703",
                   "2"
@@ -411,7 +411,7 @@ TEST_F(EmpenhosTest, AnulaEmpAndCancRestRecords) {
     movement({.pk = "A1", .vadem = "-150", .produ = "'ESTORNO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'PARCIAL'"});
     movement({.pk = "R1", .nempg = "45", .vadem = "-150", .ficha = "99", .produ = "'CANCELAMENTO DE RESTOS'"});
     // The annulment loses its sign, the cancellation keeps it.
-    EXPECT_EQ(lines(kAnulaEmp), (std::vector<std::string>{"1200703",
+    EXPECT_EQ(lines(kAnulaEmpFile), (std::vector<std::string>{"1200703",
                                                           "2"
                                                           "2007"
                                                           "0000000000000123"
@@ -420,7 +420,7 @@ TEST_F(EmpenhosTest, AnulaEmpAndCancRestRecords) {
                                                               "ESTORNO  PARCIAL" + sp(234) +
                                                               "000000000015000",
                                                           "3000001"}));
-    EXPECT_EQ(lines(kCancRest), (std::vector<std::string>{"1200703",
+    EXPECT_EQ(lines(kCancRestFile), (std::vector<std::string>{"1200703",
                                                           "2"
                                                           "2007"
                                                           "0000000000000045"
@@ -439,16 +439,16 @@ TEST_F(EmpenhosTest, ChecksOfItemAnnulmentAndCancellation) {
     movement({.pk = "N1", .nempg = "null", .vadem = "-10", .produ = "null"});
     movement({.pk = "R1", .nempg = "45", .vadem = "-10", .ficha = "99", .produ = "' '"});
 
-    const std::vector<std::string> item = lines(kItemEmp);
+    const std::vector<std::string> item = lines(kItemEmpFile);
     ASSERT_EQ(item.size(), 4u);
     EXPECT_EQ(fieldAt(kItemEmpAt, item[2], "DESCRICAO"), sp(255));
 
-    const std::vector<std::string> anula = lines(kAnulaEmp);
+    const std::vector<std::string> anula = lines(kAnulaEmpFile);
     ASSERT_EQ(anula.size(), 3u);
     EXPECT_EQ(anula[1], "2"
                         "2007" + zeros(16) + sp(10) + "20070315" + sp(250) + "000000000001000");
 
-    const std::vector<std::string> canc = lines(kCancRest);
+    const std::vector<std::string> canc = lines(kCancRestFile);
     ASSERT_EQ(canc.size(), 3u);
     EXPECT_EQ(fieldAt(kCancRestAt, canc[1], "MOTIVO"), sp(250));
 
@@ -465,7 +465,7 @@ TEST_F(EmpenhosTest, ChecksOfItemAnnulmentAndCancellation) {
 
 TEST_F(EmpenhosTest, CancRestResolutionWithoutNumber) {
     movement({.pk = "R1", .nempg = "null", .vadem = "-10", .ficha = "99"});
-    const std::vector<std::string> canc = lines(kCancRest);
+    const std::vector<std::string> canc = lines(kCancRestFile);
     ASSERT_EQ(canc.size(), 3u);
     EXPECT_EQ(fieldAt(kCancRestAt, canc[1], "NUM_EMPENHO"), zeros(16));
     EXPECT_EQ(entries(), (std::vector<std::string>{

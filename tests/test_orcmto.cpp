@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::map<std::string, std::string>;
+using ParamRow = std::map<std::string, std::string>;
 
 // A complete parameter row; tests override single fields ("" stores nothing).
-const Row kGood = {
+const ParamRow kGood = {
     {"LEI_PPA", "123/2005"},
     {"DTPUBLICACAO_PPA", "15/12/2005"},
     {"LEI_LDO", "45/2006"},
@@ -74,16 +74,16 @@ protected:
     fs::path exportFile() const { return out.path() / "Orcmto.txt"; }
 
     // Rows of kGood with overrides. Written without required fields, as an old file may be.
-    void writeParams(const std::vector<Row>& overrides) {
+    void writeParams(const std::vector<ParamRow>& overrides) {
         RecordSet rs("ORC");
         for (auto d : orcParamFieldDefs()) {
             d.required = false;
             rs.addField(d);
         }
         rs.createDataSet();
-        for (const Row& o : overrides) {
+        for (const ParamRow& o : overrides) {
             rs.append();
-            Row row = kGood;
+            ParamRow row = kGood;
             for (const auto& [k, v] : o) row[k] = v;
             for (const auto& [k, v] : row)
                 if (!v.empty()) rs.field(k).setAsString(v);
@@ -333,7 +333,7 @@ TEST_F(OrcmtoTest, FirstOpeningCreatesTheFileFromParamorcOnce) {
         EXPECT_EQ(file.fields()[i].type, defs[i].type) << defs[i].name;
     }
     ASSERT_EQ(file.recordCount(), 1);
-    const Row expected = {
+    const ParamRow expected = {
         {"LEI_PPA", "10/2005"}, {"DTPUBLICACAO_PPA", "01/12/2005"}, {"LEI_LDO", "20/2006"},
         {"DTPUBLICACAO_LDO", "30/06/2006"}, {"LEI_ORC", "30/2006"}, {"DTPUBLICACAO_ORC", "20/12/2006"},
         {"PERC_SUPLEMENTACAO", "12.5"}, {"PERC_LIM_OP_CRED", "0"}, {"PERC_MIN_EDU", "25"},

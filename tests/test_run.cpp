@@ -8,7 +8,6 @@
 #include "data/datapacket.h"
 #include "engine/run.h"
 #include "generators/catalogue.h"
-#include "generators/vazios.h"
 #include "engine_support.h"
 #include "testdb.h"
 
@@ -38,9 +37,9 @@ protected:
 
 // Three files without records: enough to see the run's own behaviour.
 const CatalogueStep kSmall[] = {
-    {1, "SbGovPre", "SbGovPre", emptyFile, nullptr},
-    {2, "CertCont", "CertCont", emptyFileFullBar, nullptr},
-    {3, "TerAnu", "TerAnu", emptyFile, nullptr},
+    {1, "SbGovPre", emptyFile("SbGovPre")},
+    {2, "CertCont", emptyFile("CertCont", true)},
+    {3, "TerAnu", emptyFile("TerAnu")},
 };
 
 // Counts TABEMPRESA, then a colleague posts an entity: every step must see the first count.
@@ -196,7 +195,7 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
 
 TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
     static const CatalogueStep failing[] = {
-        {1, "SbGovPre", "SbGovPre", emptyFile, nullptr},
+        {1, "SbGovPre", emptyFile("SbGovPre")},
         {2, "Falha", "Falha",
          [](Exporter& e, std::string_view name) {
              e.CRIAR_ARQ(name);
@@ -204,7 +203,7 @@ TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
              (void)e.Ret(10, "abc", "S", "V2");
          },
          nullptr},
-        {3, "TerAnu", "TerAnu", emptyFile, nullptr},
+        {3, "TerAnu", emptyFile("TerAnu")},
     };
     const RunResult r = gerarClick(*ex, request("03 - MARÇO"), failing, failing);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
@@ -217,7 +216,7 @@ TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
 
 TEST_F(RunTest, StepsNotAvailableAreListedNotSkippedSilently) {
     static const CatalogueStep partial[] = {
-        {1, "SbGovPre", "SbGovPre", emptyFile, nullptr},
+        {1, "SbGovPre", emptyFile("SbGovPre")},
         {2, "Empenho", "Empenho", nullptr, nullptr},
     };
     const RunResult r = gerarClick(*ex, request("03 - MARÇO"), partial, partial);
@@ -272,9 +271,10 @@ TEST(Catalogue, MonthlyAndAnnualStepsInOrder) {
 TEST(Catalogue, EmptyFileFamilyHasFiftyNineMembers) {
     int empty = 0, fullBar = 0;
     for (const auto& s : monthlyCatalogue()) {
-        empty += s.run == emptyFile || s.run == emptyFileFullBar;
-        fullBar += s.run == emptyFileFullBar;
-        if (s.run == emptyFileFullBar) {
+        const bool isEmpty = !s.run && s.format.layout.fields.empty();
+        empty += isEmpty;
+        fullBar += isEmpty && s.format.options.fullBar;
+        if (isEmpty && s.format.options.fullBar) {
             EXPECT_TRUE(s.operation == "CertCont" || s.operation == "CnvCont" || s.operation == "CnvOCont");
         }
     }

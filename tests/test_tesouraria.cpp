@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "data/datapacket.h"
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 #include "engine/filegenerator.h"
 #include "engine/ret.h"
 #include "generators/catalogue.h"
@@ -155,7 +155,7 @@ TEST_F(TesourariaTest, LayoutsAndCatalogueRows) {
         ASSERT_NE(it, steps.end());
         EXPECT_EQ(it->fileName, f.name);
         EXPECT_EQ(it->run, f.run);
-        EXPECT_EQ(it->layout, f.layout);
+        EXPECT_EQ(it->layout(), f.layout);
     }
 }
 

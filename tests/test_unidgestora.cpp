@@ -1,7 +1,7 @@
 // The managing-unit files: ATUNGEST, Ordena and RespCont from TABEMPRESA.
 #include <gtest/gtest.h>
 
-#include "engine/catalogue.h"
+#include "engine/runstep.h"
 #include "engine/filegenerator.h"
 #include "generators/unidgestora.h"
 #include "engine_support.h"

@@ -24,7 +24,6 @@
 #include "app/principal.h"
 #include "data/datetime.h"
 #include "engine_support.h"
-#include "generators/vazios.h"
 #include "testdb.h"
 
 using namespace tcese;
@@ -93,15 +92,15 @@ void failsAfterHeader(Exporter& ex, std::string_view name) {
 const CatalogueStep kMonth[] = {
     {1, "Erros", "Erros", fileWithProblem, nullptr},
     {2, "Dez", "Dez", tenRecords, nullptr},
-    {3, "Vazio", "Vazio", emptyFile, nullptr},
+    {3, "Vazio", emptyFile("Vazio")},
 };
 const CatalogueStep kYear[] = {
-    {1, "Orcmto", "Orcmto", emptyFile, nullptr},
+    {1, "Orcmto", emptyFile("Orcmto")},
 };
 const CatalogueStep kBroken[] = {
-    {1, "Vazio", "Vazio", emptyFile, nullptr},
+    {1, "Vazio", emptyFile("Vazio")},
     {2, "Quebra", "Quebra", failsAfterHeader, nullptr},
-    {3, "Depois", "Depois", emptyFile, nullptr},
+    {3, "Depois", emptyFile("Depois")},
 };
 
 class WindowTest : public ::testing::Test {
@@ -550,8 +549,12 @@ TEST_F(WindowTest, AfterARunTheFirstFileWithErrorsIsSelectedAndTheStatesCounted)
         for (int i = 1; i <= 40; ++i) names.push_back("Vazio" + std::to_string(i));
         names.push_back("Dez");
         for (std::size_t i = 0; i < names.size(); ++i) {
-            GeneratorFn fn = i == 0 ? fileWithProblem : i + 1 == names.size() ? tenRecords : emptyFile;
-            steps.push_back({static_cast<int>(i + 1), names[i], names[i], fn, nullptr});
+            const int step = static_cast<int>(i + 1);
+            if (i == 0 || i + 1 == names.size()) {
+                steps.push_back({step, names[i], names[i], i == 0 ? fileWithProblem : tenRecords, nullptr});
+            } else {
+                steps.push_back({step, names[i], emptyFile(names[i])});
+            }
         }
     }
     auto w = ready();
