@@ -19,6 +19,10 @@ inline bool isBlank(std::string_view s) { return trimText(s).empty(); }
 // The current row's field as text; empty when the record set has no current row.
 std::string col(RecordSet& rs, std::string_view field);
 
+// "EXTRACT(MONTH FROM <date>) = '<mm>' AND EXTRACT(YEAR FROM <date>) = '<yyyy>' ":
+// the run's month of a date column (the run's own values, never the data's).
+std::string monthFilter(const RunContext& ctx, std::string_view dateColumn);
+
 // " AND <alias>.EMPRESA = '<entity>'" for one entity; nothing for "00", which
 // exports every entity.
 std::string entityFilter(const RunContext& ctx, std::string_view alias);

@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view kMenuEmpenho = "MÓDULO CONTAS - MENU DESPESAS > 01 - EMPENHO";
 
-// Month and year of DATAE, as every query of these files ends.
-std::string monthAndYear(const RunContext& ctx) {
-    return ctx.monthCode + "' " + "AND EXTRACT(YEAR FROM A.DATAE) = '" + ctx.fiscalYear + "' ";
-}
-
 std::string empenhoQuery(const RunContext& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, B.PROJATIV, "
            "B.BALCO_TCE AS ELEMENTO, B.FONCODIGO AS FONTE, CAST('00' AS VARCHAR(2)) AS MICROREGIAO, CASE WHEN "
@@ -57,33 +52,30 @@ std::string empenhoQuery(const RunContext& ctx) {
            "MOD_LICIT_UNID, CAST(NULL AS VARCHAR(6)) AS NUM_LICIT_UNID FROM DESPES A INNER JOIN DESDIS B ON "
            "B.FICHA = A.FICHA LEFT JOIN CADOBRA C ON C.NUMERO = A.CODOBRA LEFT JOIN CONTRATOS D ON D.CODIGO = "
            "A.CONTRATO LEFT JOIN CADCONV E ON E.CONVENIO = A.CONVENIO LEFT JOIN CADLIC F ON F.NUMLIC = A.NUMLIC "
-           "LEFT JOIN DESFOR G ON G.CODIF = A.CODIF WHERE A.VADEM > 0 AND A.TPEM <> 'EX' AND EXTRACT(MONTH FROM "
-           "A.DATAE) = '" +
-           monthAndYear(ctx) + entityFilter(ctx, "B") + " ";
+           "LEFT JOIN DESFOR G ON G.CODIF = A.CODIF WHERE A.VADEM > 0 AND A.TPEM <> 'EX' AND " +
+           monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B") + " ";
 }
 
 std::string itemEmpQuery(const RunContext& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('0001' AS "
            "VARCHAR(4)) AS COD_ITEM, SUBSTRING(A.PRODU FROM 1 FOR 250) AS DESCRICAO, CAST('UND' AS VARCHAR(3)) "
            "AS UNIDADE, CAST('0000000001' AS VARCHAR(10)) AS QUANTIDADE, A.VADEM AS VALOR_UNIT, A.VADEM AS "
-           "VALOR_TOTAL FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE A.VADEM > 0 AND "
-           "EXTRACT(MONTH FROM A.DATAE) = '" +
-           monthAndYear(ctx) + entityFilter(ctx, "B") + " ";
+           "VALOR_TOTAL FROM DESPES A INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE A.VADEM > 0 AND " +
+           monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B") + " ";
 }
 
 std::string anulaEmpQuery(const RunContext& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS NUM_EMPENHO, A.NEMPG AS NUM_ANULA, "
            "A.DATAE AS DT_EMP, SUBSTRING(A.PRODU FROM 1 FOR 250) AS MOTIVO, A.VADEM AS VALOR_ANULA FROM DESPES A "
-           "INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER <> '99' AND EXTRACT(MONTH FROM "
-           "A.DATAE) = '" +
-           monthAndYear(ctx) + entityFilter(ctx, "B");
+           "INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER <> '99' AND " +
+           monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B");
 }
 
 std::string cancRestQuery(const RunContext& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS NUM_EMPENHO, A.DATAE AS DT_EMP, "
            "SUBSTRING(A.PRODU FROM 1 FOR 250) AS MOTIVO, A.VADEM AS VALOR_ANULA FROM DESPES A INNER JOIN DESDIS "
-           "B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER = '99' AND EXTRACT(MONTH FROM A.DATAE) = '" +
-           monthAndYear(ctx) + entityFilter(ctx, "B");
+           "B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER = '99' AND " +
+           monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B");
 }
 
 // The first four characters of the waiver process number, read as a whole number
