@@ -550,8 +550,8 @@ void TFrmPrincipalSE::RzRapidFireButton1Click() {
 void TFrmPrincipalSE::gerarClick() {
     // A click that reaches us while a cancelled run is still unwinding waits for nothing: it is dropped.
     if (inRun_ || !exporter_) return;
-    const RunRequest req{cbmes->currentIndex() >= 0 ? cbmes->currentText().toStdString() : std::string(),
-                         CbEnt->currentText().toStdString(), edtLocal->text().toStdString()};
+    const RunRequest req{cbmes->currentIndex() >= 0 ? cbmes->currentText().left(2).toInt() : 0,
+                         CbEnt->currentText().left(2).toStdString(), edtLocal->text().toStdString()};
     inRun_ = true;
     try {
         lastRun_ = tcese::gerarClick(*exporter_, req, annual_, monthly_);

@@ -99,7 +99,7 @@ Figures measure(const fs::path& demo) {
     dm.Conexao.recordQueries(true);
     t0 = Clock::now();
     const RunResult r =
-        gerarClick(ex, RunRequest{"03 - MARÇO", "01 - PREFEITURA", out.string() + "/"}, annualCatalogue(),
+        gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(),
                    monthlyCatalogue());
     f.run = seconds(t0);
     dm.Conexao.recordQueries(false);

@@ -187,13 +187,6 @@ private:
     std::thread thread_;
 };
 
-std::string monthEntry(int month) {
-    for (const char* e : tcese::kMonthEntries) {
-        if (std::stoi(std::string(e, 2)) == month) return e;
-    }
-    return {};
-}
-
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string lower(std::string s) {
@@ -463,10 +456,10 @@ int runExportCommand(const ExportOptions& opt) {
                     return 2;
                 }
             }
-            const RunRequest req{monthEntry(month), entityText, scratch ? scratch->path.string() + "/" : runFolder};
+            const RunRequest req{month, ee, scratch ? scratch->path.string() + "/" : runFolder};
             if (!opt.quiet) {
                 if (batch) say << "\n== Geração " << index << " de " << total << " ==\n";
-                say << "Entidade: " << entityText << "\nMês: " << req.monthText << "\n"
+                say << "Entidade: " << entityText << "\nMês: " << monthLabel(month) << "\n"
                     << (opt.validate ? "Documentos em: " : "Pasta: ") << runFolder << "\n";
             }
 

@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string firstTwo(const std::string& s) { return std::string(utf8Prefix(s, 2)); }
-
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string withSlash(std::string s) {
@@ -45,6 +43,13 @@ private:
 
 }  // namespace
 
+std::string monthLabel(int month) {
+    for (const char* e : kMonthEntries) {
+        if ((e[0] - '0') * 10 + (e[1] - '0') == month) return e;
+    }
+    return {};
+}
+
 void runStep(Exporter& ex, const CatalogueStep& step) {
     if (!step.run) {
         writeFile(ex, step.format);
@@ -62,7 +67,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
     ctx.outputDir = req.folder;
     ex.clearFileRows();
 
-    if (blank(req.monthText)) {
+    if (monthLabel(req.month).empty()) {
         ex.observer.message(MessageKind::Warning, "Selecione o Mês de Referência!");
         result.outcome = RunOutcome::NoMonth;
         return result;
@@ -78,7 +83,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
     ex.dm.lastApplyErrors = 0;
     ctx.runHasErrors = false;
     ctx.recordCount = 0;
-    ctx.monthCode = firstTwo(req.monthText);
+    ctx.monthCode = (req.month < 10 ? "0" : "") + std::to_string(req.month);
 
     RunSnapshot snapshot(ex.dm.Conexao);
     try {
@@ -90,7 +95,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
         ex.observer.message(MessageKind::Error, result.error);
         return result;
     }
-    ctx.entityCode = firstTwo(req.entityText);
+    ctx.entityCode = req.entity;
 
     ex.observer.runStateChanged(true);
     ex.emptyLog();

@@ -11,9 +11,9 @@
 namespace tcese {
 
 struct RunRequest {
-    std::string monthText;   // month box entry, e.g. "03 - MARÇO" or "14 - ORÇAMENTO ANUAL"; empty: none chosen
-    std::string entityText;  // entity box entry, e.g. "01 - PREFEITURA MUNICIPAL"
-    std::string folder;      // folder box text, ending with "/"
+    int month = 0;       // 1 to 12, or 14 for the annual budget; 0: none chosen
+    std::string entity;  // TABEMPRESA.EMPRESA in two characters, "00" for every entity
+    std::string folder;  // the chosen folder, ending with "/"
 };
 
 enum class RunOutcome {
@@ -32,11 +32,15 @@ struct RunResult {
     std::filesystem::path logFile;            // where the log was saved
 };
 
+// The month box entries, the annual budget first.
 const char* const kMonthEntries[13] = {
     "14 - ORÇAMENTO ANUAL", "01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
     "05 - MAIO",            "06 - JUNHO",   "07 - JULHO",     "08 - AGOSTO",   "09 - SETEMBRO",
     "10 - OUTUBRO",         "11 - NOVEMBRO", "12 - DEZEMBRO",
 };
+
+// "03 - MARÇO" for 3, "14 - ORÇAMENTO ANUAL" for 14; empty for a month without one.
+std::string monthLabel(int month);
 
 // Runs every step of the catalogue in order, as "&Gerar" does.
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,

@@ -75,7 +75,7 @@ TEST(Cancel, ARunWhoseStatementIsCancelledEndsAsCancelledWithoutSavingTheLog) {
     RecordingObserver obs;
     Exporter ex(dm, obs, ini);
     TempDir out;
-    const RunResult r = gerarClick(ex, RunRequest{"03 - MARÇO", "01 - PREFEITURA", out.str()}, kLong, kLong);
+    const RunResult r = gerarClick(ex, RunRequest{3, "01", out.str()}, kLong, kLong);
     EXPECT_EQ(r.outcome, RunOutcome::Cancelled) << r.error;
     ASSERT_FALSE(obs.messages.empty());
     EXPECT_EQ(obs.messages.back().kind, MessageKind::Warning);

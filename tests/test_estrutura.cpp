@@ -241,7 +241,7 @@ TEST_F(EstruturaTest, AnnualRunWritesTheSevenFilesAndReadsTheRevenueTableOncePer
         "insert into PARAMORC (LEI_LDO, DTPUBLICACAO_LDO, LEI, DTPUBLICACAO, PERCE, PORCENTO)"
         " values ('20/2006', '2006-06-30', '30/2006', '2006-12-20', 10, 50); commit;");
     ASSERT_TRUE(createOrcParamsIfMissing(dm.Conexao, ini));
-    const RunRequest req{"14 - ORÇAMENTO ANUAL", "01 - PREFEITURA MUNICIPAL", out.str()};
+    const RunRequest req{14, "01", out.str()};
 
     RunResult r = gerarClick(*ex, req, annualCatalogue(), monthlyCatalogue());
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.error;

@@ -108,7 +108,7 @@ void replaceFolder(const fs::path& dir, const std::map<std::string, std::string>
 }
 
 struct Case {
-    const char* monthText;
+    int month;
     const char* folder;  // under the output folder and under tests/golden
     const char* log;     // the log's name
 };
@@ -129,7 +129,7 @@ TEST_P(Golden, DemoRunMatchesTheKeptFiles) {
     ASSERT_FALSE(entities.empty());
     RecordingObserver obs;
     Exporter ex(dm, obs, demo.iniFile);
-    const RunResult r = gerarClick(ex, RunRequest{c.monthText, entities.front(), demo.outputDir.string() + "/"},
+    const RunResult r = gerarClick(ex, RunRequest{c.month, entities.front().substr(0, 2), demo.outputDir.string() + "/"},
                                    annualCatalogue(), monthlyCatalogue());
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.error;
     ASSERT_TRUE(r.error.empty()) << r.error;
@@ -155,8 +155,8 @@ TEST_P(Golden, DemoRunMatchesTheKeptFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Golden,
-                         ::testing::Values(Case{"03 - MARÇO", "Mensal", "LOG032007"},
-                                           Case{"14 - ORÇAMENTO ANUAL", "Anual", "LOG142007"}),
+                         ::testing::Values(Case{3, "Mensal", "LOG032007"},
+                                           Case{14, "Anual", "LOG142007"}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         db.connect(dm);
         ex = std::make_unique<Exporter>(dm, obs, ini);
     }
-    RunRequest request(const char* month) { return RunRequest{month, "01 - PREFEITURA", out.str()}; }
+    RunRequest request(int month) { return RunRequest{month, "01", out.str()}; }
     std::filesystem::path logFile(const char* month) { return db.dir() / "ARQ2007" / (std::string("LOG") + month + "2007.XML"); }
 
     TestDatabase db;
@@ -67,7 +67,7 @@ TEST_F(RunTest, EveryStepReadsTheSnapshotTakenWhenTheRunStarts) {
     gColleague = &colleague;
     gCounts.clear();
     gPosted = 0;
-    EXPECT_EQ(gerarClick(*ex, request("03 - MARÇO"), kPosting, kPosting).outcome, RunOutcome::Completed);
+    EXPECT_EQ(gerarClick(*ex, request(3), kPosting, kPosting).outcome, RunOutcome::Completed);
     EXPECT_EQ(gCounts, "0,0,0,");
     EXPECT_FALSE(dm.Conexao.inTransaction());
     dm.Conexao.open(dm.CdsAux, "select count(*) from TABEMPRESA");
@@ -75,7 +75,7 @@ TEST_F(RunTest, EveryStepReadsTheSnapshotTakenWhenTheRunStarts) {
 
     // A second run starts a new snapshot.
     gCounts.clear();
-    EXPECT_EQ(gerarClick(*ex, request("03 - MARÇO"), kPosting, kPosting).outcome, RunOutcome::Completed);
+    EXPECT_EQ(gerarClick(*ex, request(3), kPosting, kPosting).outcome, RunOutcome::Completed);
     EXPECT_EQ(gCounts, "3,3,3,");
     gColleague = nullptr;
 }
@@ -87,8 +87,9 @@ TEST_F(RunTest, MissingMonthOrFolderOnlyWarns) {
         const char* text;
     };
     const Case cases[] = {
-        {{"", "01 - X", out.str()}, RunOutcome::NoMonth, "Selecione o Mês de Referência!"},
-        {{"03 - MARÇO", "01 - X", "   "}, RunOutcome::NoFolder, "Selecione o Local onde os Arquivos serão Gerados!"},
+        {{0, "01", out.str()}, RunOutcome::NoMonth, "Selecione o Mês de Referência!"},
+        {{13, "01", out.str()}, RunOutcome::NoMonth, "Selecione o Mês de Referência!"},
+        {{3, "01", "   "}, RunOutcome::NoFolder, "Selecione o Local onde os Arquivos serão Gerados!"},
     };
     for (const Case& c : cases) {
         obs.messages.clear();
@@ -103,7 +104,7 @@ TEST_F(RunTest, MissingMonthOrFolderOnlyWarns) {
 }
 
 TEST_F(RunTest, CleanRunWritesEveryStepAndSavesAnEmptyLog) {
-    const RunResult r = gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall);
+    const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_FALSE(r.hadErrors);
     EXPECT_EQ(ex->ctx.fiscalYear, "2007");
@@ -126,7 +127,7 @@ TEST_F(RunTest, CleanRunWritesEveryStepAndSavesAnEmptyLog) {
 }
 
 TEST_F(RunTest, AnnualRunGoesToAnualFolder) {
-    const RunResult r = gerarClick(*ex, request("14 - ORÇAMENTO ANUAL"), kSmall, {});
+    const RunResult r = gerarClick(*ex, request(14), kSmall, {});
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_TRUE(std::filesystem::exists(out.path() / "Anual" / "TerAnu.txt"));
     EXPECT_EQ(readBytes(out.path() / "Anual" / "TerAnu.txt"), "1200714\r\n3000000\r\n");
@@ -138,7 +139,7 @@ TEST_F(RunTest, CancelBetweenFilesStopsWithoutSavingTheLog) {
     obs.onEvents = [&] {
         if (obs.closed.size() == 1 && !ex->ctx.cancelRequested) ex->cancel();
     };
-    const RunResult r = gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall);
+    const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(std::filesystem::exists(out.path() / "Mensal" / "SbGovPre.txt"));
     EXPECT_FALSE(std::filesystem::exists(out.path() / "Mensal" / "CertCont.txt"));
@@ -147,7 +148,7 @@ TEST_F(RunTest, CancelBetweenFilesStopsWithoutSavingTheLog) {
 
     // The next run clears the cancel, the list and the log.
     obs.onEvents = nullptr;
-    EXPECT_EQ(gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall).outcome, RunOutcome::Completed);
+    EXPECT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
     EXPECT_EQ(obs.closed.size(), 3u);
 }
 
@@ -155,13 +156,13 @@ TEST_F(RunTest, CancelAfterTheLastFileStillEndsTheRun) {
     obs.onEvents = [&] {
         if (obs.closed.size() == 3 && !ex->ctx.cancelRequested) ex->cancel();
     };
-    const RunResult r = gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall);
+    const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_TRUE(std::filesystem::exists(logFile("03")));
 }
 
 TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
-    ASSERT_EQ(gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall).outcome, RunOutcome::Completed);
+    ASSERT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
     const std::string first = readBytes(logFile("03"));
 
     // A step that logs a problem makes the second log differ.
@@ -176,7 +177,7 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
          },
          nullptr},
     };
-    RunResult r = gerarClick(*ex, request("03 - MARÇO"), withProblem, withProblem);
+    RunResult r = gerarClick(*ex, request(3), withProblem, withProblem);
     EXPECT_TRUE(r.hadErrors);
     EXPECT_EQ(obs.messages.back().text, "Arquivos Gerados com Erro!");
     EXPECT_EQ(obs.messages.back().kind, MessageKind::Error);
@@ -186,7 +187,7 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
 
     // The save cannot write its new file: the error is shown and the old log stays.
     std::filesystem::create_directories(logFile("03").string() + ".tmp");
-    r = gerarClick(*ex, request("03 - MARÇO"), kSmall, kSmall);
+    r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(obs.messages.back().kind, MessageKind::Error);
@@ -205,7 +206,7 @@ TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
          nullptr},
         {3, "TerAnu", emptyFile("TerAnu")},
     };
-    const RunResult r = gerarClick(*ex, request("03 - MARÇO"), failing, failing);
+    const RunResult r = gerarClick(*ex, request(3), failing, failing);
     EXPECT_EQ(r.outcome, RunOutcome::Failed);
     EXPECT_NE(r.error.find("abc"), std::string::npos) << r.error;
     EXPECT_EQ(obs.closed.size(), 1u);  // the completed file stays complete
@@ -219,7 +220,7 @@ TEST_F(RunTest, StepsNotAvailableAreListedNotSkippedSilently) {
         {1, "SbGovPre", emptyFile("SbGovPre")},
         {2, "Empenho", "Empenho", nullptr, nullptr},
     };
-    const RunResult r = gerarClick(*ex, request("03 - MARÇO"), partial, partial);
+    const RunResult r = gerarClick(*ex, request(3), partial, partial);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_EQ(r.unavailable, std::vector<std::string>{"Empenho.txt"});
     bool listed = false;
