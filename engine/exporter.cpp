@@ -25,11 +25,9 @@ std::string ioError(std::string_view what, const fs::path& p) {
 }  // namespace
 
 Exporter::Exporter(DataModule& dm_, RunObserver& obs, fs::path iniFile)
-    : dm(dm_), observer(obs), iniFile_(std::move(iniFile)) {}
+    : dm(dm_), observer(obs), iniFile_(std::move(iniFile)), log_(dm_.CdsLog) {}
 
-Exporter::~Exporter() {
-    if (file_) std::fclose(file_);
-}
+Exporter::~Exporter() = default;
 
 void Exporter::clearFileRows() {
     rows_.clear();
@@ -40,35 +38,20 @@ void Exporter::CRIAR_ARQ(std::string_view name) {
     if (ctx.cancelRequested) return;
     ctx.fileHasErrors = false;
     ctx.currentFileName = std::string(name) + ".txt";
-    const fs::path path = currentFilePath();
-    std::error_code ec;
-    fs::remove(path, ec);  // a failure shows when the file is created below
 
     rows_.push_back(FileRow{ctx.currentFileName, {}, {}, {}, kStateFilling});
     ctx.fileRow = static_cast<int>(rows_.size()) - 1;
     observer.fileCreated(ctx.fileRow, rows_.back());
     processMessagesNow();
 
-    if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) throw GenerationError(ioError("Não foi possível criar o arquivo", path));
+    file_.create(currentFilePath());
     // A cancel pressed while the row was shown leaves the new file empty and closed.
     if (ctx.cancelRequested) closeExportFile();
 }
 
 void Exporter::writeRecord(std::string_view record) {
-    if (ctx.cancelRequested || !file_) return;
-    recordBuffer_.clear();
-    try {
-        recordBuffer_ = utf8ToCp1252(record);
-    } catch (const std::exception& e) {
-        throw GenerationError("Arquivo " + ctx.currentFileName + ": " + e.what());
-    }
-    recordBuffer_ += "\r\n";
-    if (std::fwrite(recordBuffer_.data(), 1, recordBuffer_.size(), file_) != recordBuffer_.size() ||
-        std::fflush(file_) != 0) {
-        throw GenerationError(ioError("Não foi possível gravar o arquivo", currentFilePath()));
-    }
+    if (ctx.cancelRequested) return;
+    file_.write(record);
 }
 
 void Exporter::HEADER() { writeRecord("1" + ctx.fiscalYear + ctx.monthCode); }
@@ -77,11 +60,7 @@ void Exporter::TRAILER(long count) { writeRecord("3" + Ret(6, std::to_string(cou
 
 void Exporter::Fecha_arq() {
     if (ctx.cancelRequested) return;
-    if (file_) {
-        const int rc = std::fclose(file_);
-        file_ = nullptr;
-        if (rc != 0) throw GenerationError(ioError("Não foi possível fechar o arquivo", currentFilePath()));
-    }
+    file_.close();
     if (ctx.fileRow < 0 || ctx.fileRow >= static_cast<int>(rows_.size())) return;
     FileRow& row = rows_[static_cast<std::size_t>(ctx.fileRow)];
     const fs::path path = currentFilePath();
@@ -95,12 +74,7 @@ void Exporter::Fecha_arq() {
     observer.fileClosed(ctx.fileRow, row);
 }
 
-void Exporter::closeExportFile() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-}
+void Exporter::closeExportFile() { file_.abandon(); }
 
 void Exporter::cancel() {
     if (ctx.cancelRequested) return;
@@ -134,54 +108,23 @@ void Exporter::processMessagesNow() {
     observer.processEvents();
 }
 
-std::vector<FieldDef> logFieldDefs() {
-    return {
-        {"ARQUIVO", FieldType::String, 50},   {"STATUS", FieldType::String, 100},
-        {"LINHA", FieldType::Int32, 0},        {"DESCRICAO", FieldType::String, 5000},
-        {"RESOLVER", FieldType::String, 5000}, {"DATA", FieldType::Date, 0},
-        {"HORA", FieldType::Time, 0},
-    };
-}
-
 void Exporter::Log(std::string_view file, std::string_view status, std::string_view descricao,
                    std::string_view resolver, long line) {
     ctx.fileHasErrors = true;
     ctx.runHasErrors = true;
     processMessages();
-    RecordSet& log = dm.CdsLog;
-    if (!log.active()) emptyLog();
-    log.append();
-    log.field(0).setValue(std::string(utf8Prefix(file, 50)));
-    log.field(1).setValue(std::string(utf8Prefix(status, 100)));
-    log.field(2).setValue(static_cast<std::int64_t>(line));
-    log.field(3).setValue(std::string(utf8Prefix(descricao, 5000)));
-    log.field(4).setValue(std::string(utf8Prefix(resolver, 5000)));
-    const DateTime stamp = now();
-    log.field(5).setValue(stamp.date);
-    log.field(6).setValue(stamp.time);
-    log.post();
+    log_.add(file, status, descricao, resolver, line);
     processMessages();
 }
 
-void Exporter::emptyLog() {
-    RecordSet& log = dm.CdsLog;
-    log.close();
-    log.clearFields();
-    for (auto& d : logFieldDefs()) log.addField(std::move(d));
-    log.createDataSet();
-    log.emptyDataSet();
-}
+void Exporter::emptyLog() { log_.clear(); }
 
 fs::path Exporter::logFilePath() const {
     if (!logFileOverride.empty()) return logFileOverride;
     return fs::path(PegaCaminho("D", iniFile_) + "LOG" + ctx.monthCode + ctx.fiscalYear + ".XML");
 }
 
-void Exporter::saveLog() {
-    // Written beside the old log and renamed into place: a failed save keeps the old one.
-    saveDatapacket(dm.CdsLog, logFilePath());
-    dm.CdsLog.close();
-}
+void Exporter::saveLog() { log_.save(logFilePath()); }
 
 long QuantasLin(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

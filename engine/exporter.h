@@ -1,6 +1,7 @@
 #pragma once
-// The run's side of the main window: the run context, the export file being
-// written, the file rows and the generation log. Generators call these.
+// The run's side of the main window: the run context, the file rows and progress,
+// with the operations generators call on the export file being written (ExportFile)
+// and the generation log (RunLog).
 #include <any>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,9 @@
 
 #include "data/datamodule.h"
 #include "engine/courttables.h"
+#include "engine/exportfile.h"
 #include "engine/observer.h"
+#include "engine/runlog.h"
 #include "engine/ret.h"
 #include "engine/runcontext.h"
 
@@ -46,7 +49,7 @@ public:
     void writeRecord(std::string_view record);  // + CR LF, flushed at once
     void TRAILER(long count);
     void Fecha_arq();
-    bool fileOpen() const { return file_ != nullptr; }
+    bool fileOpen() const { return file_.isOpen(); }
     void closeExportFile();  // the cancel's close: the row stays "being filled"
     std::filesystem::path currentFilePath() const { return std::filesystem::path(ctx.outputDir) / ctx.currentFileName; }
 
@@ -83,12 +86,12 @@ public:
 
 private:
     std::filesystem::path iniFile_;
-    std::FILE* file_ = nullptr;
+    ExportFile file_;
+    RunLog log_;
     std::vector<FileRow> rows_;
     long p1Max_ = 0;
     long p1Pos_ = 0;
     std::chrono::steady_clock::time_point lastPump_{};
-    std::string recordBuffer_;
 };
 
 // Number of lines after the first line of a text file.
@@ -96,8 +99,5 @@ long QuantasLin(const std::filesystem::path& path);
 
 // "0,018 Kb": bytes / 1024 with three decimals and a decimal comma.
 std::string formatKb(std::uintmax_t bytes);
-
-// The log's field definitions: ARQUIVO, STATUS, LINHA, DESCRICAO, RESOLVER, DATA, HORA.
-std::vector<FieldDef> logFieldDefs();
 
 }  // namespace tcese
