@@ -22,15 +22,6 @@
 #include "screens/pesconta.h"
 #include "screens/pesdespesa.h"
 
-// The button icons live in the application library's resources.
-static void loadDespesaResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace fs = std::filesystem;
@@ -65,7 +56,7 @@ TFrmDespesa::TFrmDespesa(app::TFrmPrincipalSE& owner)
 
 TFrmDespesa::TFrmDespesa(DataModule& dm, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), ini_(std::move(iniFile)), sink_(sink) {
-    loadDespesaResources();
+    loadScreenResources();
     build();
     setEditMode(false);
     // The screen sees every key before its controls (F1 from the grid or the search box).

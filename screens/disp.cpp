@@ -31,14 +31,6 @@
 #include "screens/pesfornec.h"
 #include "screens/pesprod.h"
 
-static void loadDispResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace {
@@ -145,7 +137,7 @@ TFrmDisp::TFrmDisp(app::TFrmPrincipalSE& owner) : TFrmDisp(owner.dataModule(), o
 
 TFrmDisp::TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), sink_(sink) {
-    loadDispResources();
+    loadScreenResources();
     build();
     // The screen sees the keys of its fields and grids before they do.
     qApp->installEventFilter(this);
@@ -376,29 +368,7 @@ void TFrmDisp::build() {
         connect(m, &RecordSetModel::dataError, this, &TFrmDisp::dataError);
 
     // ---- buttons
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        QPushButton* b = actionButton(this, name, QString::fromUtf8(caption), icon);
-        b->setProperty(kSelfManagedProperty, true);
-        return b;
-    };
-    BTNINCLUIR = button("BTNINCLUIR", "&Incluir", style()->standardIcon(QStyle::SP_FileIcon));
-    btnAlterar = button("btnAlterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Btnexcluir = button("Btnexcluir", "&Excluir", style()->standardIcon(QStyle::SP_TrashIcon));
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    for (QPushButton* b : {BTNINCLUIR, btnAlterar, Btnexcluir}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
-
-    connect(BTNINCLUIR, &QPushButton::clicked, this, &TFrmDisp::BTNINCLUIRClick);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFrmDisp::btnAlterarClick);
-    connect(Btnexcluir, &QPushButton::clicked, this, &TFrmDisp::BtnexcluirClick);
-    connect(Confirmar, &QPushButton::clicked, this, &TFrmDisp::ConfirmarClick);
-    connect(Fechar, &QPushButton::clicked, this, &TFrmDisp::FecharClick);
+    addActionBar(this, outer);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmDisp::SpeedButton2Click);
     // A click or a key that reaches another row of the list shows that row's details.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { DBGrid1CellClick(); });

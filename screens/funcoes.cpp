@@ -6,13 +6,24 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+
+// At global scope: Q_INIT_RESOURCE declares the loader in the enclosing namespace.
+static void loadAppResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace tcese::screens {
 
@@ -135,6 +146,58 @@ QPushButton* actionButton(QWidget* parent, const char* name, const QString& capt
     b->setDefault(false);
     if (minimumWidth > 0) b->setMinimumWidth(minimumWidth);
     return b;
+}
+
+void loadScreenResources() { loadAppResources(); }
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, 0, margin, 0);
+    for (QWidget* w : left) row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right) row->addWidget(w);
+    return row;
+}
+
+QPushButton* confirmarButton(QWidget* form) {
+    return actionButton(form, "Confirmar", QStringLiteral("&Confirmar"),
+                        form->style()->standardIcon(QStyle::SP_DialogApplyButton));
+}
+
+QPushButton* fecharButton(QWidget* form) {
+    return actionButton(form, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/icons/fechar.png")));
+}
+
+QPushButton* cancelarButton(QWidget* form) {
+    return actionButton(form, "Fechar", QStringLiteral("Cancela&r"), QIcon(QStringLiteral(":/icons/cancelar.png")));
+}
+
+ActionBar addActionBar(QWidget* form, QBoxLayout* outer, const ActionHandlers& on) {
+    auto button = [form](const char* name, const QString& caption, const QIcon& icon) {
+        QPushButton* b = actionButton(form, name, caption, icon);
+        b->setProperty(kSelfManagedProperty, true);
+        return b;
+    };
+    QStyle* style = form->style();
+    ActionBar bar;
+    bar.incluir = button("BTNINCLUIR", QStringLiteral("&Incluir"), style->standardIcon(QStyle::SP_FileIcon));
+    bar.alterar = button("btnAlterar", QStringLiteral("&Alterar"), style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bar.excluir = button("Btnexcluir", QStringLiteral("&Excluir"), style->standardIcon(QStyle::SP_TrashIcon));
+    bar.confirmar = confirmarButton(form);
+    bar.confirmar->setProperty(kSelfManagedProperty, true);
+    bar.fechar = fecharButton(form);
+    bar.fechar->setProperty(kSelfManagedProperty, true);
+    outer->addLayout(buttonRow({bar.incluir, bar.alterar, bar.excluir}, {bar.confirmar, bar.fechar}));
+
+    auto onClick = [form](QPushButton* b, const std::function<void()>& handler) {
+        if (handler) QObject::connect(b, &QPushButton::clicked, form, handler);
+    };
+    onClick(bar.incluir, on.incluir);
+    onClick(bar.alterar, on.alterar);
+    onClick(bar.excluir, on.excluir);
+    onClick(bar.confirmar, on.confirmar);
+    onClick(bar.fechar, on.fechar);
+    return bar;
 }
 
 }  // namespace tcese::screens

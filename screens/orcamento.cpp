@@ -18,15 +18,6 @@
 #include "engine/orcparams.h"
 #include "screens/funcoes.h"
 
-// The button icons live in the application library's resources.
-static void loadScreenResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace fs = std::filesystem;

@@ -20,15 +20,6 @@
 #include "screens/pesconta.h"
 #include "screens/funcoes.h"
 
-// The button icons live in the application library's resources.
-static void loadPlanoResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace fs = std::filesystem;
@@ -73,7 +64,7 @@ TFrmPlano::TFrmPlano(app::TFrmPrincipalSE& owner)
 
 TFrmPlano::TFrmPlano(DataModule& dm, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), ini_(std::move(iniFile)), sink_(sink) {
-    loadPlanoResources();
+    loadScreenResources();
     build();
     setEditMode(false);
     // The screen sees every key before its controls (F1 from the grid or the search box).

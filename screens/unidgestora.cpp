@@ -16,14 +16,6 @@
 #include "app/principal.h"
 #include "screens/funcoes.h"
 
-static void loadUnidResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace {
@@ -83,7 +75,7 @@ TFrmUnidGestora::TFrmUnidGestora(app::TFrmPrincipalSE& owner)
 
 TFrmUnidGestora::TFrmUnidGestora(DataModule& dm, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), sink_(sink) {
-    loadUnidResources();
+    loadScreenResources();
     build();
     setEditMode(false);
 }
