@@ -7,14 +7,20 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QValidator>
 #include <QWidget>
+
+#include "app/messagesink.h"
+#include "engine/courttables.h"
 
 // At global scope: Q_INIT_RESOURCE declares the loader in the enclosing namespace.
 static void loadAppResources() {
@@ -28,6 +34,15 @@ static void loadAppResources() {
 namespace tcese::screens {
 
 namespace {
+
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 bool isDataBound(const QWidget* w) { return !w->property(kDataFieldProperty).toString().isEmpty(); }
 int tagOf(const QWidget* w) { return w->property(kTagProperty).toInt(); }
@@ -149,6 +164,58 @@ QPushButton* actionButton(QWidget* parent, const char* name, const QString& capt
 }
 
 void loadScreenResources() { loadAppResources(); }
+
+void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
+
+SearchBox searchBox(QWidget* form, const QString& title, const QStringList& ways, int checked,
+                    const std::function<void()>& search) {
+    SearchBox s;
+    s.box = new QGroupBox(title, form);
+    auto* row = new QHBoxLayout(s.box);
+    s.text = new QLineEdit(s.box);
+    s.text->setObjectName(QStringLiteral("MaskEdit1"));
+    setUpperCase(s.text);
+    for (const QString& way : ways) s.ways.push_back(new QRadioButton(way, s.box));
+    s.ways.at(static_cast<std::size_t>(checked))->setChecked(true);
+    s.button = actionButton(s.box, "Pesquisar", QString(), form->style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
+    row->addWidget(s.text, 1);
+    for (QRadioButton* r : s.ways) row->addWidget(r);
+    row->addWidget(s.button);
+    QObject::connect(s.button, &QPushButton::clicked, form, search);
+    QObject::connect(s.text, &QLineEdit::returnPressed, form, search);
+    return s;
+}
+
+RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, RecordSetDelegate::DrawColumnCell draw) {
+    auto* grid = new RecordSetView(form);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setRecordSetModel(model);
+    grid->delegate()->setDrawColumnCell(std::move(draw));
+    grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    return grid;
+}
+
+bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesystem::path& iniFile,
+                     std::string_view table, RecordSet& rs, const std::vector<GridColumn>& columns,
+                     RecordSetModel* model, RecordSetView* grid) {
+    model->setRecordSet(nullptr);
+    try {
+        loadCourtTable(rs, iniFile, table);
+        for (const auto& col : columns)
+            if (rs.fieldIndex(col.field) < 0)
+                throw RecordSetError("O arquivo " + courtTablePath(iniFile, table).string() + " não tem o campo " +
+                                     col.field);
+    } catch (const std::exception& e) {
+        rs.close();
+        sink.show(form, MessageKind::Error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    rs.first();
+    model->setRecordSet(&rs);
+    grid->resizeColumnsToContents();
+    grid->followCursor();
+    return true;
+}
 
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin) {
     auto* row = new QHBoxLayout;

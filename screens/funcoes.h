@@ -12,14 +12,29 @@
 #include <QIcon>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "screens/recordsetmodel.h"
 
 class QBoxLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
+
+namespace tcese {
+class RecordSet;
+}
+namespace tcese::app {
+class MessageSink;
+}
 
 namespace tcese::screens {
 
@@ -45,6 +60,31 @@ QPushButton* actionButton(QWidget* parent, const char* name, const QString& capt
 
 // The icons of the application library's resources, loaded once for any screen.
 void loadScreenResources();
+
+// Letters typed into `edit` become upper case, as in the screens' search boxes.
+void setUpperCase(QLineEdit* edit);
+
+// The search box of a list ("MaskEdit1" for the text, typed in upper case; one radio
+// button per way of looking, the one at `checked` chosen; the button "Pesquisar").
+// The button and Enter in the text call `search`.
+struct SearchBox {
+    QGroupBox* box = nullptr;
+    QLineEdit* text = nullptr;
+    std::vector<QRadioButton*> ways;
+    QPushButton* button = nullptr;
+};
+SearchBox searchBox(QWidget* form, const QString& title, const QStringList& ways, int checked,
+                    const std::function<void()>& search);
+
+// A screen's list "DBGrid1" on `model`, its cells drawn by `draw`; column `stretch`
+// takes the room left.
+RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, RecordSetDelegate::DrawColumnCell draw);
+
+// Shows the court table `table` in a lookup's grid once it is read and has every field
+// of `columns`; otherwise says why (`rs` left closed) and gives false.
+bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesystem::path& iniFile,
+                     std::string_view table, RecordSet& rs, const std::vector<GridColumn>& columns,
+                     RecordSetModel* model, RecordSetView* grid);
 
 // A row of buttons: `left` at the left end, `right` at the right end, `margin` at both.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin = 8);
