@@ -107,10 +107,7 @@ void TFrmDespesa::build() {
     // The description takes the room left; the court's code stays in view at the right.
     DBGrid1 = listGrid(this, model_, ColNome,
                        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    outer->addLayout(insetRow(DBGrid1), 1);
 
     Confirmar = confirmarButton(this);
     Fechar = fecharButton(this);

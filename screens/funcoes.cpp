@@ -191,7 +191,7 @@ RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, Recor
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setRecordSetModel(model);
     grid->delegate()->setDrawColumnCell(std::move(draw));
-    grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    if (stretch >= 0) grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
     return grid;
 }
 
@@ -215,6 +215,13 @@ bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesyste
     grid->resizeColumnsToContents();
     grid->followCursor();
     return true;
+}
+
+QHBoxLayout* insetRow(QWidget* w, int margin) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, 0, margin, 0);
+    row->addWidget(w);
+    return row;
 }
 
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin) {

@@ -76,8 +76,11 @@ struct SearchBox {
 SearchBox searchBox(QWidget* form, const QString& title, const QStringList& ways, int checked,
                     const std::function<void()>& search);
 
+// A row holding only `w`, inset by `margin` at both ends.
+QHBoxLayout* insetRow(QWidget* w, int margin = 8);
+
 // A screen's list "DBGrid1" on `model`, its cells drawn by `draw`; column `stretch`
-// takes the room left.
+// (none when negative) takes the room left.
 RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, RecordSetDelegate::DrawColumnCell draw);
 
 // Shows the court table `table` in a lookup's grid once it is read and has every field

@@ -111,10 +111,7 @@ void TFrmPlano::build() {
     // The title takes the room left; bold red titles must not be cut short.
     DBGrid1 = listGrid(this, model_, 1,
                        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    outer->addLayout(insetRow(DBGrid1), 1);
 
     Confirmar = confirmarButton(this);
     Fechar = fecharButton(this);
