@@ -468,10 +468,7 @@ void TFrmComissao::ConfirmarClick() {
         detail += QString::fromUtf8(e.what());
     }
     if (failed || dm_.lastApplyErrors != 0) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         try {
             if (CdsCom_.mode() == RecordSet::Mode::Browse && CdsCom_.recordCount() > 0) CdsCom_.edit();
         } catch (const std::exception&) {
@@ -484,10 +481,7 @@ void TFrmComissao::ConfirmarClick() {
     try {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), QString::fromUtf8(e.what()));
         return;
     }
@@ -510,10 +504,7 @@ void TFrmComissao::BtnexcluirClick() {
         dm_.Conexao.execute("DELETE FROM COMISSAO WHERE CODCOMISS = ?", {codcomiss});
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         showError(QString::fromUtf8(e.what()));
         openCommissions();
         showCommission();

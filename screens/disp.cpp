@@ -613,10 +613,7 @@ void TFrmDisp::closeEvent(QCloseEvent* e) {
         editMode_ = false;
         for (RecordSetView* g : {DBGrid1, DBGrid2, DBGrid3}) g->cancelEditing();
         if (CdsDisp_.active() && CdsDisp_.mode() != RecordSet::Mode::Browse) CdsDisp_.cancel();
-        try {
-            if (dm_.Conexao.inTransaction()) dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        if (dm_.Conexao.inTransaction()) rollbackQuietly(dm_.Conexao);
     }
     e->accept();
     QDialog::done(QDialog::Rejected);
@@ -808,10 +805,7 @@ void TFrmDisp::ConfirmarClick() {
         detail += QString::fromUtf8(e.what());
     }
     if (failed || dm_.lastApplyErrors != 0) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         // Everything typed stays: the process goes back to being edited.
         try {
             if (CdsDisp_.mode() == RecordSet::Mode::Browse && CdsDisp_.recordCount() > 0) CdsDisp_.edit();
@@ -826,10 +820,7 @@ void TFrmDisp::ConfirmarClick() {
     try {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), QString::fromUtf8(e.what()));
         return;
     }
@@ -853,10 +844,7 @@ void TFrmDisp::BtnexcluirClick() {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
         // Nothing of the process is removed unless all of it is.
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         showError(QString::fromUtf8(e.what()));
         openProcesses();
         return;

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include "app/messagesink.h"
+#include "data/connection.h"
 #include "engine/courttables.h"
 
 // At global scope: Q_INIT_RESOURCE declares the loader in the enclosing namespace.
@@ -215,6 +216,13 @@ bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesyste
     grid->resizeColumnsToContents();
     grid->followCursor();
     return true;
+}
+
+void rollbackQuietly(Connection& c) {
+    try {
+        c.rollback();
+    } catch (const std::exception&) {
+    }
 }
 
 QHBoxLayout* insetRow(QWidget* w, int margin) {

@@ -30,6 +30,7 @@ class QRadioButton;
 class QWidget;
 
 namespace tcese {
+class Connection;
 class RecordSet;
 }
 namespace tcese::app {
@@ -82,6 +83,10 @@ QHBoxLayout* insetRow(QWidget* w, int margin = 8);
 // A screen's list "DBGrid1" on `model`, its cells drawn by `draw`; column `stretch`
 // (none when negative) takes the room left.
 RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, RecordSetDelegate::DrawColumnCell draw);
+
+// Undoes the open transaction after a failure that is being reported; a failure to
+// undo it adds nothing the user could act on.
+void rollbackQuietly(Connection& c);
 
 // Shows the court table `table` in a lookup's grid once it is read and has every field
 // of `columns`; otherwise says why (`rs` left closed) and gives false.
