@@ -23,8 +23,8 @@
 #include "data/datetime.h"
 #include "data/numbers.h"
 #include "data/recordset.h"
-#include "engine/documentos.h"
 #include "engine/orcparams.h"
+#include "engine/taxid.h"
 
 namespace fs = std::filesystem;
 

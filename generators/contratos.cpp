@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/filegenerator.h"
-#include "engine/suporte.h"
+#include "engine/supportdocs.h"
 #include "engine/values.h"
 
 namespace tcese {

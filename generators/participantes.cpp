@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/documentos.h"
 #include "engine/filegenerator.h"
+#include "engine/taxid.h"
 #include "engine/values.h"
 
 namespace tcese {

@@ -27,14 +27,6 @@
 #include "screens/datebox.h"
 #include "screens/funcoes.h"
 
-static void loadComissaoResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace {
@@ -61,7 +53,7 @@ TFrmComissao::TFrmComissao(app::TFrmPrincipalSE& owner)
 
 TFrmComissao::TFrmComissao(DataModule& dm, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), sink_(sink) {
-    loadComissaoResources();
+    loadScreenResources();
     build();
     qApp->installEventFilter(this);
 }
@@ -179,29 +171,7 @@ void TFrmComissao::build() {
     outer->addLayout(lists, 1);
     for (RecordSetModel* m : {comModel_, memModel_}) connect(m, &RecordSetModel::dataError, this, &TFrmComissao::dataError);
 
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        QPushButton* b = actionButton(this, name, QString::fromUtf8(caption), icon);
-        b->setProperty(kSelfManagedProperty, true);
-        return b;
-    };
-    BTNINCLUIR = button("BTNINCLUIR", "&Incluir", style()->standardIcon(QStyle::SP_FileIcon));
-    btnAlterar = button("btnAlterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Btnexcluir = button("Btnexcluir", "&Excluir", style()->standardIcon(QStyle::SP_TrashIcon));
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    for (QPushButton* b : {BTNINCLUIR, btnAlterar, Btnexcluir}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
-
-    connect(BTNINCLUIR, &QPushButton::clicked, this, &TFrmComissao::BTNINCLUIRClick);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFrmComissao::btnAlterarClick);
-    connect(Btnexcluir, &QPushButton::clicked, this, &TFrmComissao::BtnexcluirClick);
-    connect(Confirmar, &QPushButton::clicked, this, &TFrmComissao::ConfirmarClick);
-    connect(Fechar, &QPushButton::clicked, this, &TFrmComissao::FecharClick);
+    addActionBar(this, outer);
     connect(ExcluirMembro1, &QAction::triggered, this, &TFrmComissao::ExcluirMembro1Click);
     // A click or a key that reaches another row of the list shows that row's details.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { DBGrid1CellClick(); });
@@ -498,10 +468,7 @@ void TFrmComissao::ConfirmarClick() {
         detail += QString::fromUtf8(e.what());
     }
     if (failed || dm_.lastApplyErrors != 0) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         try {
             if (CdsCom_.mode() == RecordSet::Mode::Browse && CdsCom_.recordCount() > 0) CdsCom_.edit();
         } catch (const std::exception&) {
@@ -514,10 +481,7 @@ void TFrmComissao::ConfirmarClick() {
     try {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), QString::fromUtf8(e.what()));
         return;
     }
@@ -540,10 +504,7 @@ void TFrmComissao::BtnexcluirClick() {
         dm_.Conexao.execute("DELETE FROM COMISSAO WHERE CODCOMISS = ?", {codcomiss});
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         showError(QString::fromUtf8(e.what()));
         openCommissions();
         showCommission();

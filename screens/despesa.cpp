@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,15 +20,6 @@
 #include "screens/funcoes.h"
 #include "screens/pesconta.h"
 #include "screens/pesdespesa.h"
-
-// The button icons live in the application library's resources.
-static void loadDespesaResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace tcese::screens {
 
@@ -65,7 +55,7 @@ TFrmDespesa::TFrmDespesa(app::TFrmPrincipalSE& owner)
 
 TFrmDespesa::TFrmDespesa(DataModule& dm, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), ini_(std::move(iniFile)), sink_(sink) {
-    loadDespesaResources();
+    loadScreenResources();
     build();
     setEditMode(false);
     // The screen sees every key before its controls (F1 from the grid or the search box).
@@ -91,27 +81,20 @@ void TFrmDespesa::build() {
     pnTitulo = titlePanel(this, title);
     outer->addWidget(pnTitulo);
 
-    auto button = [](QWidget* parent, const char* name, const QString& caption, const QIcon& icon) {
-        return actionButton(parent, name, caption, icon, 110);
-    };
-
-    Alterar = button(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Pesquisa = button(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"),
-                      style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    GroupBox1 = new QGroupBox(QStringLiteral("Consulta Plano de Contas"), this);
-    auto* search = new QHBoxLayout(GroupBox1);
-    MaskEdit1 = new QLineEdit(GroupBox1);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    setUpperCase(MaskEdit1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Catec"), GroupBox1);
-    RadioButton2 = new QRadioButton(QStringLiteral("Descrição"), GroupBox1);
-    RadioButton3 = new QRadioButton(QStringLiteral("Cód. Despesa TCE"), GroupBox1);
-    RadioButton4 = new QRadioButton(QStringLiteral("Ficha"), GroupBox1);
-    RadioButton4->setChecked(true);
-    Pesquisar = actionButton(GroupBox1, "Pesquisar", QString(), style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
-    search->addWidget(MaskEdit1, 1);
-    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) search->addWidget(r);
-    search->addWidget(Pesquisar);
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Pesquisa = actionButton(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"),
+                            style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const SearchBox search = searchBox(this, QStringLiteral("Consulta Plano de Contas"),
+                                       {QStringLiteral("Catec"), QStringLiteral("Descrição"),
+                                        QStringLiteral("Cód. Despesa TCE"), QStringLiteral("Ficha")},
+                                       3, [this] { PesquisarClick(); });
+    GroupBox1 = search.box;
+    MaskEdit1 = search.text;
+    RadioButton1 = search.ways[0];
+    RadioButton2 = search.ways[1];
+    RadioButton3 = search.ways[2];
+    RadioButton4 = search.ways[3];
+    Pesquisar = search.button;
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
     top->addWidget(Alterar);
@@ -121,31 +104,17 @@ void TFrmDespesa::build() {
 
     model_ = new DespesaModel(this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmDespesa::dataError);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
     // The description takes the room left; the court's code stays in view at the right.
-    DBGrid1->horizontalHeader()->setSectionResizeMode(ColNome, QHeaderView::Stretch);
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    DBGrid1 = listGrid(this, model_, ColNome,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    outer->addLayout(insetRow(DBGrid1), 1);
 
-    Confirmar = button(this, "Confirmar", QStringLiteral("&Confirmar"), style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button(this, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Confirmar = confirmarButton(this);
+    Fechar = fecharButton(this);
+    outer->addLayout(buttonRow({}, {Confirmar, Fechar}));
 
     connect(Alterar, &QPushButton::clicked, this, &TFrmDespesa::AlterarClick);
     connect(Pesquisa, &QPushButton::clicked, this, &TFrmDespesa::PesquisaClick);
-    connect(Pesquisar, &QPushButton::clicked, this, &TFrmDespesa::PesquisarClick);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrmDespesa::PesquisarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmDespesa::ConfirmarClick);
     connect(Fechar, &QPushButton::clicked, this, &TFrmDespesa::FecharClick);
 }

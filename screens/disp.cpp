@@ -31,14 +31,6 @@
 #include "screens/pesfornec.h"
 #include "screens/pesprod.h"
 
-static void loadDispResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace tcese::screens {
 
 namespace {
@@ -145,7 +137,7 @@ TFrmDisp::TFrmDisp(app::TFrmPrincipalSE& owner) : TFrmDisp(owner.dataModule(), o
 
 TFrmDisp::TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), sink_(sink) {
-    loadDispResources();
+    loadScreenResources();
     build();
     // The screen sees the keys of its fields and grids before they do.
     qApp->installEventFilter(this);
@@ -376,29 +368,7 @@ void TFrmDisp::build() {
         connect(m, &RecordSetModel::dataError, this, &TFrmDisp::dataError);
 
     // ---- buttons
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        QPushButton* b = actionButton(this, name, QString::fromUtf8(caption), icon);
-        b->setProperty(kSelfManagedProperty, true);
-        return b;
-    };
-    BTNINCLUIR = button("BTNINCLUIR", "&Incluir", style()->standardIcon(QStyle::SP_FileIcon));
-    btnAlterar = button("btnAlterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Btnexcluir = button("Btnexcluir", "&Excluir", style()->standardIcon(QStyle::SP_TrashIcon));
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    for (QPushButton* b : {BTNINCLUIR, btnAlterar, Btnexcluir}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
-
-    connect(BTNINCLUIR, &QPushButton::clicked, this, &TFrmDisp::BTNINCLUIRClick);
-    connect(btnAlterar, &QPushButton::clicked, this, &TFrmDisp::btnAlterarClick);
-    connect(Btnexcluir, &QPushButton::clicked, this, &TFrmDisp::BtnexcluirClick);
-    connect(Confirmar, &QPushButton::clicked, this, &TFrmDisp::ConfirmarClick);
-    connect(Fechar, &QPushButton::clicked, this, &TFrmDisp::FecharClick);
+    addActionBar(this, outer);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmDisp::SpeedButton2Click);
     // A click or a key that reaches another row of the list shows that row's details.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { DBGrid1CellClick(); });
@@ -643,10 +613,7 @@ void TFrmDisp::closeEvent(QCloseEvent* e) {
         editMode_ = false;
         for (RecordSetView* g : {DBGrid1, DBGrid2, DBGrid3}) g->cancelEditing();
         if (CdsDisp_.active() && CdsDisp_.mode() != RecordSet::Mode::Browse) CdsDisp_.cancel();
-        try {
-            if (dm_.Conexao.inTransaction()) dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        if (dm_.Conexao.inTransaction()) rollbackQuietly(dm_.Conexao);
     }
     e->accept();
     QDialog::done(QDialog::Rejected);
@@ -838,10 +805,7 @@ void TFrmDisp::ConfirmarClick() {
         detail += QString::fromUtf8(e.what());
     }
     if (failed || dm_.lastApplyErrors != 0) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         // Everything typed stays: the process goes back to being edited.
         try {
             if (CdsDisp_.mode() == RecordSet::Mode::Browse && CdsDisp_.recordCount() > 0) CdsDisp_.edit();
@@ -856,10 +820,7 @@ void TFrmDisp::ConfirmarClick() {
     try {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), QString::fromUtf8(e.what()));
         return;
     }
@@ -883,10 +844,7 @@ void TFrmDisp::BtnexcluirClick() {
         dm_.Conexao.commit();
     } catch (const std::exception& e) {
         // Nothing of the process is removed unless all of it is.
-        try {
-            dm_.Conexao.rollback();
-        } catch (const std::exception&) {
-        }
+        rollbackQuietly(dm_.Conexao);
         showError(QString::fromUtf8(e.what()));
         openProcesses();
         return;

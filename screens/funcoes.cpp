@@ -6,17 +6,44 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QValidator>
 #include <QWidget>
+
+#include "app/messagesink.h"
+#include "data/connection.h"
+#include "engine/courttables.h"
+
+// At global scope: Q_INIT_RESOURCE declares the loader in the enclosing namespace.
+static void loadAppResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace tcese::screens {
 
 namespace {
+
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 bool isDataBound(const QWidget* w) { return !w->property(kDataFieldProperty).toString().isEmpty(); }
 int tagOf(const QWidget* w) { return w->property(kTagProperty).toInt(); }
@@ -135,6 +162,124 @@ QPushButton* actionButton(QWidget* parent, const char* name, const QString& capt
     b->setDefault(false);
     if (minimumWidth > 0) b->setMinimumWidth(minimumWidth);
     return b;
+}
+
+void loadScreenResources() { loadAppResources(); }
+
+void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
+
+SearchBox searchBox(QWidget* form, const QString& title, const QStringList& ways, int checked,
+                    const std::function<void()>& search) {
+    SearchBox s;
+    s.box = new QGroupBox(title, form);
+    auto* row = new QHBoxLayout(s.box);
+    s.text = new QLineEdit(s.box);
+    s.text->setObjectName(QStringLiteral("MaskEdit1"));
+    setUpperCase(s.text);
+    for (const QString& way : ways) s.ways.push_back(new QRadioButton(way, s.box));
+    s.ways.at(static_cast<std::size_t>(checked))->setChecked(true);
+    s.button = actionButton(s.box, "Pesquisar", QString(), form->style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
+    row->addWidget(s.text, 1);
+    for (QRadioButton* r : s.ways) row->addWidget(r);
+    row->addWidget(s.button);
+    QObject::connect(s.button, &QPushButton::clicked, form, search);
+    QObject::connect(s.text, &QLineEdit::returnPressed, form, search);
+    return s;
+}
+
+RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, RecordSetDelegate::DrawColumnCell draw) {
+    auto* grid = new RecordSetView(form);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setRecordSetModel(model);
+    grid->delegate()->setDrawColumnCell(std::move(draw));
+    if (stretch >= 0) grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    return grid;
+}
+
+bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesystem::path& iniFile,
+                     std::string_view table, RecordSet& rs, const std::vector<GridColumn>& columns,
+                     RecordSetModel* model, RecordSetView* grid) {
+    model->setRecordSet(nullptr);
+    try {
+        loadCourtTable(rs, iniFile, table);
+        for (const auto& col : columns)
+            if (rs.fieldIndex(col.field) < 0)
+                throw RecordSetError("O arquivo " + courtTablePath(iniFile, table).string() + " não tem o campo " +
+                                     col.field);
+    } catch (const std::exception& e) {
+        rs.close();
+        sink.show(form, MessageKind::Error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    rs.first();
+    model->setRecordSet(&rs);
+    grid->resizeColumnsToContents();
+    grid->followCursor();
+    return true;
+}
+
+void rollbackQuietly(Connection& c) {
+    try {
+        c.rollback();
+    } catch (const std::exception&) {
+    }
+}
+
+QHBoxLayout* insetRow(QWidget* w, int margin) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, 0, margin, 0);
+    row->addWidget(w);
+    return row;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, 0, margin, 0);
+    for (QWidget* w : left) row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right) row->addWidget(w);
+    return row;
+}
+
+QPushButton* confirmarButton(QWidget* form) {
+    return actionButton(form, "Confirmar", QStringLiteral("&Confirmar"),
+                        form->style()->standardIcon(QStyle::SP_DialogApplyButton));
+}
+
+QPushButton* fecharButton(QWidget* form) {
+    return actionButton(form, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/icons/fechar.png")));
+}
+
+QPushButton* cancelarButton(QWidget* form) {
+    return actionButton(form, "Fechar", QStringLiteral("Cancela&r"), QIcon(QStringLiteral(":/icons/cancelar.png")));
+}
+
+ActionBar addActionBar(QWidget* form, QBoxLayout* outer, const ActionHandlers& on) {
+    auto button = [form](const char* name, const QString& caption, const QIcon& icon) {
+        QPushButton* b = actionButton(form, name, caption, icon);
+        b->setProperty(kSelfManagedProperty, true);
+        return b;
+    };
+    QStyle* style = form->style();
+    ActionBar bar;
+    bar.incluir = button("BTNINCLUIR", QStringLiteral("&Incluir"), style->standardIcon(QStyle::SP_FileIcon));
+    bar.alterar = button("btnAlterar", QStringLiteral("&Alterar"), style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bar.excluir = button("Btnexcluir", QStringLiteral("&Excluir"), style->standardIcon(QStyle::SP_TrashIcon));
+    bar.confirmar = confirmarButton(form);
+    bar.confirmar->setProperty(kSelfManagedProperty, true);
+    bar.fechar = fecharButton(form);
+    bar.fechar->setProperty(kSelfManagedProperty, true);
+    outer->addLayout(buttonRow({bar.incluir, bar.alterar, bar.excluir}, {bar.confirmar, bar.fechar}));
+
+    auto onClick = [form](QPushButton* b, const std::function<void()>& handler) {
+        if (handler) QObject::connect(b, &QPushButton::clicked, form, handler);
+    };
+    onClick(bar.incluir, on.incluir);
+    onClick(bar.alterar, on.alterar);
+    onClick(bar.excluir, on.excluir);
+    onClick(bar.confirmar, on.confirmar);
+    onClick(bar.fechar, on.fechar);
+    return bar;
 }
 
 }  // namespace tcese::screens

@@ -1,7 +1,6 @@
 #include "screens/orcamento.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -17,15 +16,6 @@
 #include "app/principal.h"
 #include "engine/orcparams.h"
 #include "screens/funcoes.h"
-
-// The button icons live in the application library's resources.
-static void loadScreenResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace tcese::screens {
 
@@ -94,29 +84,14 @@ void TFrmOrcamento::build() {
 
     model_ = new RecordSetModel(orcColumns(), this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmOrcamento::dataError);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    DBGrid1 = listGrid(this, model_, -1,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    outer->addLayout(insetRow(DBGrid1), 1);
 
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        return actionButton(this, name, QString::fromUtf8(caption), icon);
-    };
-    Alterar = button("Alterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    buttons->addStretch();
-    buttons->addWidget(Alterar);
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Confirmar = confirmarButton(this);
+    Fechar = fecharButton(this);
+    outer->addLayout(buttonRow({}, {Alterar, Confirmar, Fechar}));
 
     connect(Alterar, &QPushButton::clicked, this, &TFrmOrcamento::AlterarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmOrcamento::ConfirmarClick);

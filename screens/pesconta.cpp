@@ -1,15 +1,11 @@
 #include "screens/pesconta.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include "app/messagesink.h"
@@ -22,15 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 std::vector<GridColumn> pesColumns() {
     return {{"nu_SequencialTC", QStringLiteral("Cód. Conta")},
             {"cd_ContaTC", QStringLiteral("Conta")},
@@ -40,8 +27,6 @@ std::vector<GridColumn> pesColumns() {
 }
 
 }  // namespace
-
-void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
 TFrmPesConta::TFrmPesConta(RecordSet& plano, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), plano_(plano), ini_(std::move(iniFile)), sink_(sink) {
@@ -58,48 +43,28 @@ void TFrmPesConta::build() {
 
     auto* outer = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Consulta Plano"), this);
-    auto* search = new QHBoxLayout(GroupBox1);
-    MaskEdit1 = new QLineEdit(GroupBox1);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    setUpperCase(MaskEdit1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Sequência"), GroupBox1);
-    RadioButton2 = new QRadioButton(QStringLiteral("Cód. Conta"), GroupBox1);
-    RadioButton3 = new QRadioButton(QStringLiteral("Descrição"), GroupBox1);
-    RadioButton1->setChecked(true);
-    Pesquisar = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), GroupBox1);
-    Pesquisar->setObjectName(QStringLiteral("Pesquisar"));
-    Pesquisar->setAutoDefault(false);
-    search->addWidget(MaskEdit1, 1);
-    search->addWidget(RadioButton1);
-    search->addWidget(RadioButton2);
-    search->addWidget(RadioButton3);
-    search->addWidget(Pesquisar);
+    const SearchBox search =
+        searchBox(this, QStringLiteral("Consulta Plano"),
+                  {QStringLiteral("Sequência"), QStringLiteral("Cód. Conta"), QStringLiteral("Descrição")}, 0,
+                  [this] { PesquisarClick(); });
+    GroupBox1 = search.box;
+    MaskEdit1 = search.text;
+    RadioButton1 = search.ways[0];
+    RadioButton2 = search.ways[1];
+    RadioButton3 = search.ways[2];
+    Pesquisar = search.button;
     outer->addWidget(GroupBox1);
 
     model_ = new RecordSetModel(pesColumns(), this);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
+    DBGrid1 = listGrid(this, model_, 2,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    DBGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     outer->addWidget(DBGrid1, 1);
 
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        return actionButton(this, name, QString::fromUtf8(caption), icon);
-    };
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Cancela&r", QIcon(QStringLiteral(":/icons/cancelar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Confirmar = confirmarButton(this);
+    Fechar = cancelarButton(this);
+    outer->addLayout(buttonRow({}, {Confirmar, Fechar}, 0));
 
-    connect(Pesquisar, &QPushButton::clicked, this, &TFrmPesConta::PesquisarClick);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrmPesConta::PesquisarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmPesConta::ConfirmarClick);
     connect(Fechar, &QPushButton::clicked, this, &TFrmPesConta::FecharClick);
 }
@@ -113,23 +78,7 @@ void TFrmPesConta::showEvent(QShowEvent* e) {
 }
 
 bool TFrmPesConta::FormShow() {
-    model_->setRecordSet(nullptr);
-    try {
-        loadCourtTable(CdsPes_, ini_, kPlanoContasTable);
-        for (const auto& col : pesColumns())
-            if (CdsPes_.fieldIndex(col.field) < 0)
-                throw RecordSetError("O arquivo " + courtTablePath(ini_, kPlanoContasTable).string() +
-                                     " não tem o campo " + col.field);
-    } catch (const std::exception& e) {
-        CdsPes_.close();
-        sink_.show(this, MessageKind::Error, QString::fromUtf8(e.what()));
-        return false;
-    }
-    CdsPes_.first();
-    model_->setRecordSet(&CdsPes_);
-    DBGrid1->resizeColumnsToContents();
-    DBGrid1->followCursor();
-    return true;
+    return openCourtLookup(this, sink_, ini_, kPlanoContasTable, CdsPes_, pesColumns(), model_, DBGrid1);
 }
 
 void TFrmPesConta::PesquisarClick() {

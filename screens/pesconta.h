@@ -20,9 +20,6 @@ class MessageSink;
 
 namespace tcese::screens {
 
-// Letters typed into `edit` become upper case, as in the screens' search boxes.
-void setUpperCase(QLineEdit* edit);
-
 class TFrmPesConta : public QDialog {
     Q_OBJECT
 public:

@@ -1,20 +1,16 @@
 #include "screens/pesdespesa.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/messagesink.h"
 #include "engine/courttables.h"
 #include "screens/funcoes.h"
-#include "screens/pesconta.h"
 
 namespace tcese::screens {
 
@@ -49,41 +45,26 @@ void TFrmPesDespesa::build() {
 
     auto* outer = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Consulta Despesa"), this);
-    auto* search = new QHBoxLayout(GroupBox1);
-    MaskEdit1 = new QLineEdit(GroupBox1);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    setUpperCase(MaskEdit1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Cód. Despesa TCE/SE"), GroupBox1);
-    RadioButton2 = new QRadioButton(QStringLiteral("Descrição"), GroupBox1);
-    RadioButton1->setChecked(true);
-    Pesquisar = actionButton(GroupBox1, "Pesquisar", QString(), style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
-    search->addWidget(MaskEdit1, 1);
-    search->addWidget(RadioButton1);
-    search->addWidget(RadioButton2);
-    search->addWidget(Pesquisar);
+    const SearchBox search =
+        searchBox(this, QStringLiteral("Consulta Despesa"),
+                  {QStringLiteral("Cód. Despesa TCE/SE"), QStringLiteral("Descrição")}, 0, [this] { PesquisarClick(); });
+    GroupBox1 = search.box;
+    MaskEdit1 = search.text;
+    RadioButton1 = search.ways[0];
+    RadioButton2 = search.ways[1];
+    Pesquisar = search.button;
     outer->addWidget(GroupBox1);
 
     model_ = new RecordSetModel(pesColumns(), this);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
+    DBGrid1 = listGrid(this, model_, ColNomre,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    DBGrid1->horizontalHeader()->setSectionResizeMode(ColNomre, QHeaderView::Stretch);
     outer->addWidget(DBGrid1, 1);
 
-    Confirmar = actionButton(this, "Confirmar", QStringLiteral("&Confirmar"), style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = actionButton(this, "Fechar", QStringLiteral("Cancela&r"), QIcon(QStringLiteral(":/icons/cancelar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Confirmar = confirmarButton(this);
+    Fechar = cancelarButton(this);
+    outer->addLayout(buttonRow({}, {Confirmar, Fechar}, 0));
 
-    connect(Pesquisar, &QPushButton::clicked, this, &TFrmPesDespesa::PesquisarClick);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrmPesDespesa::PesquisarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmPesDespesa::ConfirmarClick);
     connect(Fechar, &QPushButton::clicked, this, &TFrmPesDespesa::FecharClick);
 }
@@ -97,23 +78,7 @@ void TFrmPesDespesa::showEvent(QShowEvent* e) {
 }
 
 bool TFrmPesDespesa::FormShow() {
-    model_->setRecordSet(nullptr);
-    try {
-        loadCourtTable(CdsPes_, ini_, kDespesaTable);
-        for (const auto& col : pesColumns())
-            if (CdsPes_.fieldIndex(col.field) < 0)
-                throw RecordSetError("O arquivo " + courtTablePath(ini_, kDespesaTable).string() + " não tem o campo " +
-                                     col.field);
-    } catch (const std::exception& e) {
-        CdsPes_.close();
-        sink_.show(this, MessageKind::Error, QString::fromUtf8(e.what()));
-        return false;
-    }
-    CdsPes_.first();
-    model_->setRecordSet(&CdsPes_);
-    DBGrid1->resizeColumnsToContents();
-    DBGrid1->followCursor();
-    return true;
+    return openCourtLookup(this, sink_, ini_, kDespesaTable, CdsPes_, pesColumns(), model_, DBGrid1);
 }
 
 void TFrmPesDespesa::PesquisarClick() {

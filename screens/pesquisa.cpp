@@ -12,7 +12,6 @@
 
 #include "app/messagesink.h"
 #include "screens/funcoes.h"
-#include "screens/pesconta.h"
 
 namespace tcese::screens {
 

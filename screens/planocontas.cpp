@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,15 +18,6 @@
 #include "app/principal.h"
 #include "screens/pesconta.h"
 #include "screens/funcoes.h"
-
-// The button icons live in the application library's resources.
-static void loadPlanoResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace tcese::screens {
 
@@ -73,7 +63,7 @@ TFrmPlano::TFrmPlano(app::TFrmPrincipalSE& owner)
 
 TFrmPlano::TFrmPlano(DataModule& dm, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), ini_(std::move(iniFile)), sink_(sink) {
-    loadPlanoResources();
+    loadScreenResources();
     build();
     setEditMode(false);
     // The screen sees every key before its controls (F1 from the grid or the search box).
@@ -98,29 +88,19 @@ void TFrmPlano::build() {
     pnTitulo = titlePanel(this, QStringLiteral("Elenco do Plano de Contas"));
     outer->addWidget(pnTitulo);
 
-    auto button = [](QWidget* parent, const char* name, const QString& caption, const QIcon& icon) {
-        return actionButton(parent, name, caption, icon, 0);
-    };
-
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Pesquisa = actionButton(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"),
+                            style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const SearchBox search = searchBox(this, QStringLiteral("Consulta Plano de Contas"),
+                                       {QStringLiteral("Conta"), QStringLiteral("Descrição")}, 0,
+                                       [this] { PesquisarClick(); });
+    GroupBox1 = search.box;
+    MaskEdit1 = search.text;
+    RadioButton1 = search.ways[0];
+    RadioButton2 = search.ways[1];
+    Pesquisar = search.button;
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 0, 8, 0);
-    Alterar = button(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Pesquisa = button(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"), style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    Alterar->setMinimumWidth(110);
-    Pesquisa->setMinimumWidth(110);
-    GroupBox1 = new QGroupBox(QStringLiteral("Consulta Plano de Contas"), this);
-    auto* search = new QHBoxLayout(GroupBox1);
-    MaskEdit1 = new QLineEdit(GroupBox1);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    setUpperCase(MaskEdit1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Conta"), GroupBox1);
-    RadioButton2 = new QRadioButton(QStringLiteral("Descrição"), GroupBox1);
-    RadioButton1->setChecked(true);
-    Pesquisar = button(GroupBox1, "Pesquisar", QString(), style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    search->addWidget(MaskEdit1, 1);
-    search->addWidget(RadioButton1);
-    search->addWidget(RadioButton2);
-    search->addWidget(Pesquisar);
     top->addWidget(Alterar);
     top->addWidget(Pesquisa);
     top->addWidget(GroupBox1, 1);
@@ -128,33 +108,17 @@ void TFrmPlano::build() {
 
     model_ = new PlanoModel(this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmPlano::dataError);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
     // The title takes the room left; bold red titles must not be cut short.
-    DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    DBGrid1 = listGrid(this, model_, 1,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    outer->addLayout(insetRow(DBGrid1), 1);
 
-    Confirmar = button(this, "Confirmar", QStringLiteral("&Confirmar"), style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button(this, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/icons/fechar.png")));
-    Confirmar->setMinimumWidth(110);
-    Fechar->setMinimumWidth(110);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    buttons->addStretch();
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Confirmar = confirmarButton(this);
+    Fechar = fecharButton(this);
+    outer->addLayout(buttonRow({}, {Confirmar, Fechar}));
 
     connect(Alterar, &QPushButton::clicked, this, &TFrmPlano::AlterarClick);
     connect(Pesquisa, &QPushButton::clicked, this, &TFrmPlano::PesquisaClick);
-    connect(Pesquisar, &QPushButton::clicked, this, &TFrmPlano::PesquisarClick);
-    connect(MaskEdit1, &QLineEdit::returnPressed, this, &TFrmPlano::PesquisarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmPlano::ConfirmarClick);
     connect(Fechar, &QPushButton::clicked, this, &TFrmPlano::FecharClick);
 }

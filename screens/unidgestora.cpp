@@ -1,7 +1,6 @@
 #include "screens/unidgestora.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,14 +14,6 @@
 #include "app/messagesink.h"
 #include "app/principal.h"
 #include "screens/funcoes.h"
-
-static void loadUnidResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace tcese::screens {
 
@@ -83,7 +74,7 @@ TFrmUnidGestora::TFrmUnidGestora(app::TFrmPrincipalSE& owner)
 
 TFrmUnidGestora::TFrmUnidGestora(DataModule& dm, app::MessageSink& sink, QWidget* parent)
     : QDialog(parent), dm_(dm), sink_(sink) {
-    loadUnidResources();
+    loadScreenResources();
     build();
     setEditMode(false);
 }
@@ -106,30 +97,14 @@ void TFrmUnidGestora::build() {
 
     model_ = new UnidModel(unidColumns(), this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmUnidGestora::dataError);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(model_);
-    DBGrid1->delegate()->setDrawColumnCell(
-        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
-    DBGrid1->horizontalHeader()->setSectionResizeMode(ColNome, QHeaderView::Stretch);
-    auto* gridRow = new QHBoxLayout;
-    gridRow->setContentsMargins(8, 0, 8, 0);
-    gridRow->addWidget(DBGrid1);
-    outer->addLayout(gridRow, 1);
+    DBGrid1 = listGrid(this, model_, ColNome,
+                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    outer->addLayout(insetRow(DBGrid1), 1);
 
-    auto button = [this](const char* name, const char* caption, const QIcon& icon) {
-        return actionButton(this, name, QString::fromUtf8(caption), icon);
-    };
-    Alterar = button("Alterar", "&Alterar", style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Confirmar = button("Confirmar", "&Confirmar", style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Fechar = button("Fechar", "Fecha&r", QIcon(QStringLiteral(":/icons/fechar.png")));
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 0, 8, 0);
-    buttons->addStretch();
-    buttons->addWidget(Alterar);
-    buttons->addWidget(Confirmar);
-    buttons->addWidget(Fechar);
-    outer->addLayout(buttons);
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Confirmar = confirmarButton(this);
+    Fechar = fecharButton(this);
+    outer->addLayout(buttonRow({}, {Alterar, Confirmar, Fechar}));
 
     connect(Alterar, &QPushButton::clicked, this, &TFrmUnidGestora::AlterarClick);
     connect(Confirmar, &QPushButton::clicked, this, &TFrmUnidGestora::ConfirmarClick);

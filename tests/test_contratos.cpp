@@ -6,7 +6,7 @@
 
 #include "engine/filegenerator.h"
 #include "generators/contratos.h"
-#include "engine/suporte.h"
+#include "engine/supportdocs.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
 

@@ -27,8 +27,8 @@
 #include "data/datapacket.h"
 #include "db/demo.h"
 #include "engine/courttables.h"
-#include "engine/documentos.h"
 #include "engine/orcparams.h"
+#include "engine/taxid.h"
 #include "engine_support.h"
 
 namespace fs = std::filesystem;

@@ -1,34 +1,30 @@
 #include "config/pegacaminho.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine_support.h"
+
 using namespace tcese;
+using tcese::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 class PegaCaminhoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tcese-caminho-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     // A folder under the temp root, created with its parents; with a trailing "/".
     std::string folder(const std::string& rel) {
         fs::create_directories(root / rel);
         return (root / rel).string() + "/";
     }
 
-    fs::path root;
+    TempDir tmp;
+    const fs::path root = tmp.path();
 };
 
 std::set<std::string> tree(const fs::path& root) {

@@ -7,27 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "engine_support.h"
+
 using namespace tcese;
+using tcese::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tcese-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
 
-    fs::path dir;
+    TempDir tmp;
+    const fs::path dir = tmp.path();
 };
 
 void expectDefaults(const Settings& s) {

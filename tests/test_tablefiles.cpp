@@ -4,11 +4,9 @@
 // name and line, never a crash; a file saved with its change log gives the live rows.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <map>
 
+#include "cli_support.h"
 #include "config/pegacaminho.h"
 #include "config/settings.h"
 #include "data/datapacket.h"
@@ -87,23 +85,6 @@ public:
 
     TempDir dir;
 };
-
-struct Outcome {
-    int status;
-    std::string output;  // stdout and stderr
-};
-
-Outcome runTcese(const std::string& args) {
-    const std::string cmd = std::string(TCESE_BINARY_DIR) + "/tcese " + args + " 2>&1";
-    Outcome o{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return o;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) o.output.append(buf, n);
-    const int st = ::pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
-}
 
 // The demo installation made by the program, and its annual or monthly run.
 class DemoInstallation {

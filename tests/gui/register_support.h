@@ -4,37 +4,48 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "app/messagesink.h"
+#include "data/datamodule.h"
+#include "data/recordset.h"
+#include "screens/recordsetmodel.h"
 
 namespace tcese::testing {
 
 struct Shown {
     MessageKind kind;
-    QString caption;  // for inform and ask
+    QString caption;  // the kind's caption for show; the one given for inform and ask
     QString text;
     QString detail;
     bool question = false;
 };
 
+// Records every box; a question gets the next of `answers`, then `answer`.
 class RecordingSink : public app::MessageSink {
 public:
     void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        shown.push_back({kind, {}, text, detail});
+        shown.push_back({kind, QString::fromUtf8(messageCaption(kind)), text, detail});
     }
     void inform(QWidget*, const QString& caption, const QString& text) override {
         shown.push_back({MessageKind::Info, caption, text, {}});
     }
     bool ask(QWidget*, const QString& caption, const QString& text) override {
         shown.push_back({MessageKind::Warning, caption, text, {}, true});
-        return answer;
+        if (answers.empty()) return answer;
+        const bool a = answers.front();
+        answers.erase(answers.begin());
+        return a;
     }
     std::string texts() const {
         std::string s;
@@ -43,6 +54,7 @@ public:
     }
 
     std::vector<Shown> shown;
+    std::vector<bool> answers;
     bool answer = false;
 };
 
@@ -54,6 +66,51 @@ inline void typeText(QWidget* w, const QString& text) {
         } else {
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
+    }
+}
+
+// Types into a grid's cell in place of what it holds; `commit` closes the editor as
+// Enter does, otherwise it stays open.
+inline void typeInCell(screens::RecordSetView* grid, int row, int col, const QString& text, bool commit = true) {
+    const QModelIndex idx = grid->model()->index(row, col);
+    grid->setCurrentIndex(idx);
+    grid->edit(idx);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(idx));
+    ASSERT_NE(editor, nullptr) << col;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    editor->home(false);
+    typeText(editor, text);
+    if (commit) QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// The rows a query gives, fields joined by "|", a line each.
+inline std::string queryRows(DataModule& dm, const std::string& sql) {
+    RecordSet rs;
+    dm.Conexao.open(rs, sql);
+    std::string out;
+    for (rs.first(); !rs.eof(); rs.next()) {
+        for (int c = 0; c < rs.fieldCount(); ++c) out += (c ? "|" : "") + rs.field(c).asString();
+        out += "\n";
+    }
+    return out;
+}
+
+// A search in a court-table lookup: the way of looking, the text typed, and the row
+// (from 0) the cursor must land on after "Pesquisar".
+struct LookupSearch {
+    QRadioButton* radio;
+    const char* typed;
+    int row;
+};
+template <class D>
+void expectSearches(D& d, std::initializer_list<LookupSearch> cases) {
+    for (const LookupSearch& c : cases) {
+        c.radio->setChecked(true);
+        d.MaskEdit1->clear();
+        QTest::keyClicks(d.MaskEdit1, QString::fromLatin1(c.typed));
+        d.Pesquisar->click();
+        EXPECT_EQ(d.courtTable().recNo(), c.row + 1) << c.typed;
     }
 }
 

@@ -44,28 +44,7 @@ protected:
         return f;
     }
 
-    static void type(RecordSetView* grid, int row, int col, const QString& text, bool commit = true) {
-        const QModelIndex idx = grid->model()->index(row, col);
-        grid->setCurrentIndex(idx);
-        grid->edit(idx);
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(idx));
-        ASSERT_NE(editor, nullptr) << col;
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        typeText(editor, text);
-        if (commit) QTest::keyClick(editor, Qt::Key_Return);
-    }
-
-    std::string query(const std::string& sql) {
-        RecordSet rs;
-        dm.Conexao.open(rs, sql);
-        std::string out;
-        for (rs.first(); !rs.eof(); rs.next()) {
-            for (int c = 0; c < rs.fieldCount(); ++c) out += (c ? "|" : "") + rs.field(c).asString();
-            out += "\n";
-        }
-        return out;
-    }
+    std::string query(const std::string& sql) { return queryRows(dm, sql); }
 
     static void expectMode(const TFrmComissao& f, bool edit) {
         EXPECT_EQ(f.editMode(), edit);
@@ -116,10 +95,10 @@ TEST_F(ComissaoTest, NewCommissionTakesTheNextCodeAndItsMembersOneAndTwo) {
     f->cbTipo->setCurrentIndex(1);
     f->edtDtIniVige->setText("10/03/2007");
     f->edtDtIniPi->setText("12/03/2007");
-    type(f->DBGrid2, 0, Nome, QString::fromUtf8("JOSÉ"));
-    type(f->DBGrid2, 0, Cpf, "11");
+    typeInCell(f->DBGrid2, 0, Nome, QString::fromUtf8("JOSÉ"));
+    typeInCell(f->DBGrid2, 0, Cpf, "11");
     QTest::keyClick(f->DBGrid2, Qt::Key_Down);
-    type(f->DBGrid2, 1, Nome, QString::fromUtf8("CONCEIÇÃO"), false);
+    typeInCell(f->DBGrid2, 1, Nome, QString::fromUtf8("CONCEIÇÃO"), false);
     f->Confirmar->click();
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
     expectMode(*f, false);
@@ -132,7 +111,7 @@ TEST_F(ComissaoTest, NewCommissionTakesTheNextCodeAndItsMembersOneAndTwo) {
 TEST_F(ComissaoTest, ChangedMemberIsWrittenBackAfterTheLastOne) {
     auto f = open();
     f->btnAlterar->click();
-    type(f->DBGrid2, 0, Nome, "ANA MARIA");
+    typeInCell(f->DBGrid2, 0, Nome, "ANA MARIA");
     f->Confirmar->click();
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
     EXPECT_EQ(query("select CODIGO, NOME, RG from MEMBROS where CODCOMISS = 1 order by CODIGO"),
@@ -188,7 +167,7 @@ TEST_F(ComissaoTest, FailedSaveWritesNeitherCommissionNorMembers) {
     auto f = open();
     f->BTNINCLUIR->click();
     QTest::keyClicks(f->DBEdit2, "77");
-    type(f->DBGrid2, 0, Nome, "ANA");
+    typeInCell(f->DBGrid2, 0, Nome, "ANA");
     RecordSet& mem = f->cdsMem();
     mem.field("RG").setAsString(std::string(30, '9'));
     f->Confirmar->click();

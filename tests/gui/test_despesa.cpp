@@ -21,6 +21,7 @@
 
 #include "app/messagesink.h"
 #include "data/datapacket.h"
+#include "register_support.h"
 #include "screens/despesa.h"
 #include "screens/pesdespesa.h"
 #include "testdb.h"
@@ -32,51 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Shown {
-    QString caption;  // "Atenção" for inform and ask, else the kind's caption
-    MessageKind kind;
-    QString text;
-    QString detail;
-};
-
-// Records every box; a question gets the answer queued for it (No when none is).
-class RecordingSink : public app::MessageSink {
-public:
-    explicit RecordingSink(std::vector<Shown>* out) : out_(out) {}
-    void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        out_->push_back({QString::fromUtf8(messageCaption(kind)), kind, text, detail});
-    }
-    void inform(QWidget*, const QString& caption, const QString& text) override {
-        out_->push_back({caption, MessageKind::Info, text, {}});
-    }
-    bool ask(QWidget*, const QString& caption, const QString& text) override {
-        out_->push_back({caption, MessageKind::Warning, text, {}});
-        if (answers.empty()) return false;
-        const bool a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    std::vector<bool> answers;
-
-private:
-    std::vector<Shown>* out_;
-};
-
 enum Col { Ficha, Catec, Nome, BalcoTce };
-
-// While the lookup is open (modal), `act` drives it; whatever happens, it closes.
-void whileLookupOpen(std::function<void(TFrmPesDespesa&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<TFrmPesDespesa*>(QApplication::activeModalWidget());
-        if (d == nullptr) {
-            ADD_FAILURE() << "the lookup is not open";
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        act(*d);
-        if (d->isVisible()) d->reject();
-    });
-}
 
 class DespesaTest : public ::testing::Test {
 protected:
@@ -150,7 +107,7 @@ protected:
 
     // Opens the lookup with F1 from the grid, searches `code` and presses "&Confirmar".
     void pick(TFrmDespesa& f, const QString& code) {
-        whileLookupOpen([code](TFrmPesDespesa& d) {
+        whileModalOpen<TFrmPesDespesa>([code](TFrmPesDespesa& d) {
             QTest::keyClicks(d.MaskEdit1, code);
             QTest::keyClick(d.MaskEdit1, Qt::Key_Return);
             d.Confirmar->click();
@@ -170,8 +127,8 @@ protected:
     TestDatabase db;
     DataModule dm;
     fs::path ini;
-    std::vector<Shown> shown;
-    RecordingSink sink{&shown};
+    RecordingSink sink;
+    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace
@@ -236,7 +193,7 @@ TEST_F(DespesaTest, LookupListsTheCourtTableAndOpensOnlyInEditMode) {
     f->Alterar->click();
     EXPECT_TRUE(f->Pesquisa->isEnabled());
     bool opened = false;
-    whileLookupOpen([&](TFrmPesDespesa& d) {
+    whileModalOpen<TFrmPesDespesa>([&](TFrmPesDespesa& d) {
         opened = true;
         EXPECT_EQ(d.windowTitle(), "Pesquisa Despesa TCE/SE");
         EXPECT_TRUE(d.RadioButton1->isChecked());
@@ -264,19 +221,7 @@ TEST_F(DespesaTest, LookupListsTheCourtTableAndOpensOnlyInEditMode) {
             EXPECT_GE(d.DBGrid1->itemDelegate()->sizeHint(opt, idx).width(),
                       QFontMetrics(bold).horizontalAdvance(idx.data().toString()) + margins) << c;
         }
-        struct Case {
-            QRadioButton* radio;
-            const char* typed;
-            int row;
-        };
-        for (const Case& c : {Case{d.RadioButton2, "loca", 2}, Case{d.RadioButton1, "339030", 1},
-                              Case{d.RadioButton1, "9", 1}}) {
-            c.radio->setChecked(true);
-            d.MaskEdit1->clear();
-            QTest::keyClicks(d.MaskEdit1, QString::fromLatin1(c.typed));
-            d.Pesquisar->click();
-            EXPECT_EQ(d.courtTable().recNo(), c.row + 1) << c.typed;
-        }
+        expectSearches(d, {{d.RadioButton2, "loca", 2}, {d.RadioButton1, "339030", 1}, {d.RadioButton1, "9", 1}});
         d.Fechar->click();  // "Cancela&r": nothing chosen
     });
     QTest::keyClick(f->DBGrid1, Qt::Key_F1);
@@ -294,7 +239,7 @@ TEST_F(DespesaTest, DeactivatedCodeAsksAndOnlyYesWritesIt) {
 
     // No: the dialog stays open and nothing changes.
     bool stillOpen = false;
-    whileLookupOpen([&](TFrmPesDespesa& d) {
+    whileModalOpen<TFrmPesDespesa>([&](TFrmPesDespesa& d) {
         d.RadioButton2->setChecked(true);
         QTest::keyClicks(d.MaskEdit1, "LOCA");
         d.Pesquisar->click();

@@ -66,20 +66,6 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
     }
 
-    // Types into a cell; `commit` closes the editor as Enter does, otherwise it stays open.
-    static void type(RecordSetView* grid, int row, int col, const QString& text, bool commit = true) {
-        const QModelIndex idx = grid->model()->index(row, col);
-        grid->setCurrentIndex(idx);
-        grid->edit(idx);
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(idx));
-        ASSERT_NE(editor, nullptr) << col;
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        editor->home(false);
-        typeText(editor, text);
-        if (commit) QTest::keyClick(editor, Qt::Key_Return);
-    }
-
     // Every field of "Cadastro" valid.
     static void fill(TFrmDisp& f) {
         f.edtNumDisp->setText("0013/07");
@@ -93,16 +79,7 @@ protected:
         f.cbEntidade->setCurrentIndex(f.cbEntidade->findText("PREFEITURA MUNICIPAL"));
     }
 
-    std::string query(const std::string& sql) {
-        RecordSet rs;
-        dm.Conexao.open(rs, sql);
-        std::string out;
-        for (rs.first(); !rs.eof(); rs.next()) {
-            for (int c = 0; c < rs.fieldCount(); ++c) out += (c ? "|" : "") + rs.field(c).asString();
-            out += "\n";
-        }
-        return out;
-    }
+    std::string query(const std::string& sql) { return queryRows(dm, sql); }
 
     static void expectMode(const TFrmDisp& f, bool edit) {
         EXPECT_EQ(f.editMode(), edit);
@@ -228,22 +205,22 @@ TEST_F(DispTest, NewProcessIsSavedWithItsItemsAndCertificatesUnderTheNextCode) {
     f->edtNomeResp->setText(QString::fromUtf8("JOSÉ DA CONCEIÇÃO"));
 
     f->PageControl1->setCurrentWidget(f->TabItens);
-    type(f->DBGrid2, 0, Item, "1");
-    type(f->DBGrid2, 0, Codif, "9");
-    type(f->DBGrid2, 0, Cadpro, "001002003");
-    type(f->DBGrid2, 0, Quant, "10");
-    type(f->DBGrid2, 0, ValorTotal, "55,5");
+    typeInCell(f->DBGrid2, 0, Item, "1");
+    typeInCell(f->DBGrid2, 0, Codif, "9");
+    typeInCell(f->DBGrid2, 0, Cadpro, "001002003");
+    typeInCell(f->DBGrid2, 0, Quant, "10");
+    typeInCell(f->DBGrid2, 0, ValorTotal, "55,5");
     QTest::keyClick(f->DBGrid2, Qt::Key_Down);  // a new item at the end
     ASSERT_EQ(f->partModel()->rowCount(), 2);
-    type(f->DBGrid2, 1, Item, "2");
-    type(f->DBGrid2, 1, Codif, "29");
-    type(f->DBGrid2, 1, Quant, "1");
-    type(f->DBGrid2, 1, ValorTotal, "10", false);  // still being typed when Confirmar is pressed
+    typeInCell(f->DBGrid2, 1, Item, "2");
+    typeInCell(f->DBGrid2, 1, Codif, "29");
+    typeInCell(f->DBGrid2, 1, Quant, "1");
+    typeInCell(f->DBGrid2, 1, ValorTotal, "10", false);  // still being typed when Confirmar is pressed
 
     f->PageControl1->setCurrentWidget(f->TabCertidoes);
-    type(f->DBGrid3, 0, CCodif, "9");
-    type(f->DBGrid3, 0, Ncert, "123/2007");
-    type(f->DBGrid3, 0, DtCert, "01/03/2007", false);
+    typeInCell(f->DBGrid3, 0, CCodif, "9");
+    typeInCell(f->DBGrid3, 0, Ncert, "123/2007");
+    typeInCell(f->DBGrid3, 0, DtCert, "01/03/2007", false);
 
     f->Confirmar->click();
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
@@ -265,15 +242,15 @@ TEST_F(DispTest, FailedSaveRollsBackEverythingAndKeepsWhatWasTyped) {
     f->BTNINCLUIR->click();
     fill(*f);
     f->PageControl1->setCurrentWidget(f->TabItens);
-    type(f->DBGrid2, 0, Item, "1");
-    type(f->DBGrid2, 0, Codif, "9");
-    type(f->DBGrid2, 0, Quant, "1");
-    type(f->DBGrid2, 0, ValorTotal, "1");
+    typeInCell(f->DBGrid2, 0, Item, "1");
+    typeInCell(f->DBGrid2, 0, Codif, "9");
+    typeInCell(f->DBGrid2, 0, Quant, "1");
+    typeInCell(f->DBGrid2, 0, ValorTotal, "1");
     QTest::keyClick(f->DBGrid2, Qt::Key_Down);
-    type(f->DBGrid2, 1, Item, "1");  // the same supplier and item twice: the table's key refuses it
-    type(f->DBGrid2, 1, Codif, "9");
-    type(f->DBGrid2, 1, Quant, "2");
-    type(f->DBGrid2, 1, ValorTotal, "2");
+    typeInCell(f->DBGrid2, 1, Item, "1");  // the same supplier and item twice: the table's key refuses it
+    typeInCell(f->DBGrid2, 1, Codif, "9");
+    typeInCell(f->DBGrid2, 1, Quant, "2");
+    typeInCell(f->DBGrid2, 1, ValorTotal, "2");
     f->Confirmar->click();
     ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
     EXPECT_EQ(sink.shown[0].kind, MessageKind::Error);
@@ -288,7 +265,7 @@ TEST_F(DispTest, FailedSaveRollsBackEverythingAndKeepsWhatWasTyped) {
     ASSERT_EQ(f->partModel()->rowCount(), 2);
     EXPECT_EQ(f->partModel()->index(1, Quant).data().toString(), "2,0000");
 
-    type(f->DBGrid2, 1, Item, "2");
+    typeInCell(f->DBGrid2, 1, Item, "2");
     sink.shown.clear();
     f->Confirmar->click();
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
@@ -309,14 +286,14 @@ TEST_F(DispTest, DetailRowWithoutItsKeyIsNamedBeforeAnythingIsWritten) {
         fill(*f);
         f->PageControl1->setCurrentWidget(c.tab == 1 ? f->TabItens : f->TabCertidoes);
         if (c.tab == 1) {
-            type(f->DBGrid2, 0, Item, "1");
-            type(f->DBGrid2, 0, Codif, "9");
+            typeInCell(f->DBGrid2, 0, Item, "1");
+            typeInCell(f->DBGrid2, 0, Codif, "9");
             QTest::keyClick(f->DBGrid2, Qt::Key_Down);
-            type(f->DBGrid2, 1, Item, "2");
-            type(f->DBGrid2, 1, Quant, "3");
+            typeInCell(f->DBGrid2, 1, Item, "2");
+            typeInCell(f->DBGrid2, 1, Quant, "3");
         } else {
-            type(f->DBGrid3, 0, CCodif, "9");
-            type(f->DBGrid3, 0, Especif, "SEM NUMERO");
+            typeInCell(f->DBGrid3, 0, CCodif, "9");
+            typeInCell(f->DBGrid3, 0, Especif, "SEM NUMERO");
         }
         sink.shown.clear();
         f->Confirmar->click();

@@ -20,6 +20,7 @@
 #include "data/datapacket.h"
 #include "engine/orcparams.h"
 #include "engine_support.h"
+#include "register_support.h"
 #include "screens/orcamento.h"
 #include "testdb.h"
 
@@ -29,25 +30,6 @@ using namespace tcese::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Shown {
-    MessageKind kind;
-    QString text;
-};
-
-class RecordingSink : public app::MessageSink {
-public:
-    explicit RecordingSink(std::vector<Shown>* out) : out_(out) {}
-    void show(QWidget*, MessageKind kind, const QString& text, const QString&) override { out_->push_back({kind, text}); }
-    bool ask(QWidget*, const QString&, const QString& text) override {
-        out_->push_back({MessageKind::Warning, text});
-        return answer;
-    }
-    bool answer = false;
-
-private:
-    std::vector<Shown>* out_;
-};
 
 int column(std::string_view field) {
     const auto fields = orcParamFields();
@@ -145,8 +127,8 @@ protected:
     TestDatabase db;
     DataModule dm;
     fs::path ini;
-    std::vector<Shown> shown;
-    RecordingSink sink{&shown};
+    RecordingSink sink;
+    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "app/messagesink.h"
 #include "data/datapacket.h"
+#include "register_support.h"
 #include "screens/pesconta.h"
 #include "screens/planocontas.h"
 #include "testdb.h"
@@ -28,42 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Shown {
-    MessageKind kind;
-    QString text;
-    QString caption;
-    QString detail;
-};
-
-class RecordingSink : public app::MessageSink {
-public:
-    explicit RecordingSink(std::vector<Shown>* out) : out_(out) {}
-    void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        out_->push_back({kind, text, QString::fromUtf8(messageCaption(kind)), detail});
-    }
-    void inform(QWidget*, const QString& caption, const QString& text) override {
-        out_->push_back({MessageKind::Info, text, caption, {}});
-    }
-
-private:
-    std::vector<Shown>* out_;
-};
-
 enum Col { Conta, Titulo, Superior, CodigoTce };
-
-// While the lookup is open (modal), `act` drives it; whatever happens, it closes.
-void whileLookupOpen(std::function<void(TFrmPesConta&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<TFrmPesConta*>(QApplication::activeModalWidget());
-        if (d == nullptr) {
-            ADD_FAILURE() << "the lookup is not open";
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        act(*d);
-        if (d->isVisible()) d->reject();
-    });
-}
 
 class PlanoContasTest : public ::testing::Test {
 protected:
@@ -133,7 +99,7 @@ protected:
     // Opens the lookup with F1 from the grid and picks the court account found by
     // searching `text` in the sequence column.
     void pick(TFrmPlano& f, const QString& seq) {
-        whileLookupOpen([seq](TFrmPesConta& d) {
+        whileModalOpen<TFrmPesConta>([seq](TFrmPesConta& d) {
             QTest::keyClicks(d.MaskEdit1, seq);
             QTest::keyClick(d.MaskEdit1, Qt::Key_Return);
             d.Confirmar->click();
@@ -153,8 +119,8 @@ protected:
     TestDatabase db;
     DataModule dm;
     fs::path ini;
-    std::vector<Shown> shown;
-    RecordingSink sink{&shown};
+    RecordingSink sink;
+    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace
@@ -211,7 +177,7 @@ TEST_F(PlanoContasTest, LookupOpensOnlyInEditModeByButtonOrF1) {
     f->Alterar->click();
     EXPECT_TRUE(f->Pesquisa->isEnabled());
     bool opened = false;
-    whileLookupOpen([&](TFrmPesConta& d) {
+    whileModalOpen<TFrmPesConta>([&](TFrmPesConta& d) {
         opened = true;
         EXPECT_EQ(d.windowTitle(), "Pesquisa Elenco de Contas do TCE/SE");
         EXPECT_TRUE(d.RadioButton1->isChecked());
@@ -224,19 +190,10 @@ TEST_F(PlanoContasTest, LookupOpensOnlyInEditModeByButtonOrF1) {
             EXPECT_EQ(s.bold, deactivated[r]) << r;
             EXPECT_EQ(s.text, deactivated[r] ? QColor(255, 0, 0) : QColor(Qt::black)) << r;
         }
-        struct Case {
-            QRadioButton* radio;
-            const char* typed;
-            int row;
-        };
-        for (const Case& c : {Case{d.RadioButton2, "2111", 2}, Case{d.RadioButton3, "caixa", 1},
-                              Case{d.RadioButton1, "7", 0}, Case{d.RadioButton3, "ZZZ", 0}}) {
-            c.radio->setChecked(true);
-            d.MaskEdit1->clear();
-            QTest::keyClicks(d.MaskEdit1, QString::fromLatin1(c.typed));
-            d.Pesquisar->click();
-            EXPECT_EQ(d.courtTable().recNo(), c.row + 1) << c.typed;
-        }
+        expectSearches(d, {{d.RadioButton2, "2111", 2},
+                           {d.RadioButton3, "caixa", 1},
+                           {d.RadioButton1, "7", 0},
+                           {d.RadioButton3, "ZZZ", 0}});
         d.Fechar->click();  // "Cancela&r": nothing chosen
     });
     QTest::keyClick(f->DBGrid1, Qt::Key_F1);

@@ -63,19 +63,6 @@ std::vector<std::string> startingWith(const std::vector<std::string>& recs, cons
     return out;
 }
 
-void type(RecordSetView* grid, int row, int col, const QString& text) {
-    const QModelIndex idx = grid->model()->index(row, col);
-    grid->setCurrentIndex(idx);
-    grid->edit(idx);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(idx));
-    ASSERT_NE(editor, nullptr) << col;
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    editor->home(false);
-    typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
 // Picks in the search dialog the first row the search finds.
 template <class D>
 void pick(RecordSetView* grid, int row, int col, Qt::Key key, QRadioButton* D::*radio, const QString& typed) {
@@ -125,29 +112,29 @@ TEST(RegistersOnTheDemo, WaiverAndCommissionReachTheMonthAndDeletionLeavesNothin
         f.cbEntidade->setCurrentIndex(f.cbEntidade->findData(QVariant::fromValue<qlonglong>(1)));
 
         f.PageControl1->setCurrentWidget(f.TabItens);
-        type(f.DBGrid2, 0, 0, "1");
+        typeInCell(f.DBGrid2, 0, 0, "1");
         pick<TFrmPesFornec>(f.DBGrid2, 0, 1, Qt::Key_F2, &TFrmPesFornec::RadioButton2, QString::fromUtf8("d'ávila"));
         pick<TFrmPesprod>(f.DBGrid2, 0, 2, Qt::Key_F3, &TFrmPesprod::RadioButton1, "001.001.001");
-        type(f.DBGrid2, 0, 3, "10");
-        type(f.DBGrid2, 0, 4, "55,50");
+        typeInCell(f.DBGrid2, 0, 3, "10");
+        typeInCell(f.DBGrid2, 0, 4, "55,50");
         QTest::keyClick(f.DBGrid2, Qt::Key_Down);
-        type(f.DBGrid2, 1, 0, "2");
-        type(f.DBGrid2, 1, 1, "17");
+        typeInCell(f.DBGrid2, 1, 0, "2");
+        typeInCell(f.DBGrid2, 1, 1, "17");
         pick<TFrmPesprod>(f.DBGrid2, 1, 2, Qt::Key_F3, &TFrmPesprod::RadioButton2, "caneta");
-        type(f.DBGrid2, 1, 3, "3");
-        type(f.DBGrid2, 1, 4, "4,50");
+        typeInCell(f.DBGrid2, 1, 3, "3");
+        typeInCell(f.DBGrid2, 1, 4, "4,50");
 
         f.PageControl1->setCurrentWidget(f.TabCertidoes);
         pick<TFrmPesFornec>(f.DBGrid3, 0, 0, Qt::Key_F2, &TFrmPesFornec::RadioButton2, QString::fromUtf8("D'ÁV"));
-        type(f.DBGrid3, 0, 1, "CND-1/2007");
+        typeInCell(f.DBGrid3, 0, 1, "CND-1/2007");
         whileModalOpen<TFrmPesCert>([](TFrmPesCert& d) {
             d.ComboBox1->setCurrentIndex(4);
             d.Confirmar->click();
         });
         f.DBGrid3->setCurrentIndex(f.certModel()->index(0, 2));
         QTest::keyClick(f.DBGrid3, Qt::Key_F4);
-        type(f.DBGrid3, 0, 3, "01/03/2007");
-        type(f.DBGrid3, 0, 4, "30/06/2007");
+        typeInCell(f.DBGrid3, 0, 3, "01/03/2007");
+        typeInCell(f.DBGrid3, 0, 4, "30/06/2007");
         f.Confirmar->click();
         ASSERT_TRUE(sink.shown.empty()) << sink.texts();
         EXPECT_FALSE(f.editMode());
@@ -163,13 +150,13 @@ TEST(RegistersOnTheDemo, WaiverAndCommissionReachTheMonthAndDeletionLeavesNothin
         f.cbTipo->setCurrentIndex(1);
         f.edtDtIniVige->setText("15/03/2007");
         f.edtDtFimVige->setText("31/12/2007");
-        type(f.DBGrid2, 0, 0, "MARIA D'AJUDA");
-        type(f.DBGrid2, 0, 1, "12345678909");
-        type(f.DBGrid2, 0, 2, "PRESIDENTE");
-        type(f.DBGrid2, 0, 3, "ADVOGADA");
+        typeInCell(f.DBGrid2, 0, 0, "MARIA D'AJUDA");
+        typeInCell(f.DBGrid2, 0, 1, "12345678909");
+        typeInCell(f.DBGrid2, 0, 2, "PRESIDENTE");
+        typeInCell(f.DBGrid2, 0, 3, "ADVOGADA");
         QTest::keyClick(f.DBGrid2, Qt::Key_Down);
-        type(f.DBGrid2, 1, 0, "PEDRO ALVES");
-        type(f.DBGrid2, 1, 1, "98765432100");
+        typeInCell(f.DBGrid2, 1, 0, "PEDRO ALVES");
+        typeInCell(f.DBGrid2, 1, 1, "98765432100");
         f.Confirmar->click();
         ASSERT_TRUE(sink.shown.empty()) << sink.texts();
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/messagesink.h"
+#include "register_support.h"
 #include "screens/funcoes.h"
 #include "screens/unidgestora.h"
 #include "testdb.h"
@@ -29,27 +30,6 @@ using namespace tcese::screens;
 using namespace tcese::testing;
 
 namespace {
-
-struct Shown {
-    MessageKind kind;
-    QString text;
-    QString detail;
-    QString caption;
-};
-
-class RecordingSink : public app::MessageSink {
-public:
-    explicit RecordingSink(std::vector<Shown>* out) : out_(out) {}
-    void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        out_->push_back({kind, text, detail, QString::fromUtf8(messageCaption(kind))});
-    }
-    void inform(QWidget*, const QString& caption, const QString& text) override {
-        out_->push_back({MessageKind::Info, text, {}, caption});
-    }
-
-private:
-    std::vector<Shown>* out_;
-};
 
 enum Col { Empresa, Cgc, Nome, Endereco, Bairro, Cep, Fone, Fax, Tipo, Codaudesp };
 
@@ -104,8 +84,8 @@ protected:
 
     TestDatabase db;
     DataModule dm;
-    std::vector<Shown> shown;
-    RecordingSink sink{&shown};
+    RecordingSink sink;
+    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace

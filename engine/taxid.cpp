@@ -1,4 +1,4 @@
-#include "engine/documentos.h"
+#include "engine/taxid.h"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/suporte.h"
+#include "engine/supportdocs.h"
 
 #include <filesystem>
 

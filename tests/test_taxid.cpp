@@ -1,7 +1,7 @@
 // CPF and CNPJ check digits.
 #include <gtest/gtest.h>
 
-#include "engine/documentos.h"
+#include "engine/taxid.h"
 
 using namespace tcese;
 
@@ -14,7 +14,7 @@ struct Case {
 
 }  // namespace
 
-TEST(Documentos, CpfCheck) {
+TEST(TaxId, CpfCheck) {
     const Case cases[] = {
         {"11144477735", true},
         {"111.444.777-35", true},
@@ -42,7 +42,7 @@ TEST(Documentos, CpfCheck) {
     for (const Case& c : cases) EXPECT_EQ(cpfValido(c.text), c.valid) << '"' << c.text << '"';
 }
 
-TEST(Documentos, CnpjCheck) {
+TEST(TaxId, CnpjCheck) {
     const Case cases[] = {
         {"11222333000181", true},
         {"11.222.333/0001-81", true},
