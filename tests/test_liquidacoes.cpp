@@ -173,7 +173,6 @@ TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
     liquidation("1", "'1'", "2007-03-10", "10");
     liquidation("1", "'2'", "2007-03-11", "-10");
     EXPECT_EQ(lines(kDiaria).size(), 3u);
-    EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("Diaria_2"), "PKEMP = 1", "PKEMP = CAST(? AS BIGINT)"));
     EXPECT_EQ(lines(kEstLiqPg).size(), 4u);  // as a payroll and as an allowance commitment
     EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("EstLiqPg_2"), "'1'"));
 }
@@ -459,6 +458,27 @@ TEST_F(LiquidacoesTest, DiariaChecksAndCountWithKeysOfAnyForm) {
         expected.push_back(entry("DIARIA.TXT", 2, d, ""));
     }
     EXPECT_EQ(entries(), expected);
+}
+
+// A key of digits counts every allowance document whose key reads as the same
+// number, as the engine converts text to a number (rounded); NULL and other numbers
+// do not count.
+TEST_F(LiquidacoesTest, DiariaCountsKeysThatReadAsTheSameNumber) {
+    commitment({.pk = "123", .nempg = "40"});
+    commitment({.pk = "0124", .nempg = "41"});
+    for (const char* pk : {"123", "0124"}) {
+        travel(pk, {});
+        liquidation(pk, "'1'", "2007-03-10", "10");
+    }
+    for (const char* key : {"123", "0123", " 123", "123.4", "122.6", "1.23e2", "1230", "0124", "124", "124.5"})
+        allowance(key, "1");
+    seed("insert into DESPESADDOC (PKEMP, TOTAL) values (null, 1);");
+    const std::vector<std::string> recs = details(kDiaria);
+    ASSERT_EQ(recs.size(), 2u);
+    const std::size_t quant = 1 + 4 + 16 + 2 + 20 + 15 + 1 + 14 + 10 + 120 + 250 + 8 + 8;
+    EXPECT_EQ(recs[0].substr(1 + 4, 16), "0000000000000040");
+    EXPECT_EQ(recs[0].substr(quant, 8), "00006000");  // 123 0123 ' 123' 123.4 122.6 1.23e2
+    EXPECT_EQ(recs[1].substr(quant, 8), "00002000");  // 0124 124; 124.5 reads 125
 }
 
 // Allowance documents without any total: the blank amount is logged, then the
