@@ -180,19 +180,32 @@ std::string bilheteQuery(const RunContext& ctx) {
            liquidationMonth(ctx) + entityFilter(ctx, "E") + " ";
 }
 
-std::string estLiqPgCandidatesQuery() {
+// Only the commitments the reversal query can return rows for: dated in the month
+// and year, of the entity, with a negative liquidation. Each added condition
+// depends on the commitment alone, so a pair is kept or dropped whole and the
+// pairs kept come in the same order; a full year's liquidations are not joined
+// for a month's few reversals.
+std::string estLiqPgCandidatesQuery(const RunContext& ctx) {
+    const std::string commitment = " AND EXTRACT(MONTH FROM A.DATAE) = '" + ctx.monthCode +
+                                   "' AND EXTRACT(YEAR FROM A.DATAE) = '" + ctx.fiscalYear +
+                                   "' AND EXISTS (SELECT 1 FROM DESDIS X WHERE X.FICHA = A.FICHA AND X.EMPRESA = '" +
+                                   ctx.entityCode + "')";
+    const std::string reversed = " AND V.VADEM < 0" + commitment;  // the payroll part has its own
     return "SELECT DISTINCT V.PKEMP AS PKEMP, CAST('01' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER JOIN DESPES A "
            "ON A.PKEMP = V.PKEMP INNER JOIN DESDIS B ON B.FICHA = V.FICHA WHERE V.VADEM < 0 AND SUBSTRING(B.CATEC "
-           "FROM 1 FOR 3) = '3.1' UNION SELECT V.PKEMP, CAST('03' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER "
-           "JOIN DESPES A ON A.PKEMP = V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C "
-           "ON A.PKEMP = C.PKEMP INNER JOIN DESFOR D ON D.CODIF = A.CODIF INNER JOIN DESDIS E ON E.FICHA = "
-           "V.FICHA WHERE C.PKEMP IS NOT NULL AND " +
-           std::string(kNoTicket) +
+           "FROM 1 FOR 3) = '3.1'" +
+           commitment +
+           " UNION SELECT V.PKEMP, CAST('03' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER JOIN DESPES A ON A.PKEMP = "
+           "V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C ON A.PKEMP = C.PKEMP INNER "
+           "JOIN DESFOR D ON D.CODIF = A.CODIF INNER JOIN DESDIS E ON E.FICHA = V.FICHA WHERE C.PKEMP IS NOT NULL "
+           "AND " +
+           std::string(kNoTicket) + reversed +
            " GROUP BY V.PKEMP, A.DATAE, A.NEMPG, A.PROC, D.INSMF, B.DESTINO, SUBSTRING(B.MOTIVO FROM 1 FOR 250), "
            "B.DATASAI, B.DATACHE UNION SELECT V.PKEMP, CAST('04' AS VARCHAR(2)) FROM VIEWLIQ V INNER JOIN DESPES "
            "A ON A.PKEMP = V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C ON A.PKEMP "
            "= C.PKEMP INNER JOIN DESDIS E ON E.FICHA = V.FICHA WHERE C.PKEMP IS NOT NULL AND B.NUMBILH IS NOT "
-           "NULL AND (SUBSTRING(B.NUMBILH FROM 1 FOR 1) <> '') ";
+           "NULL AND (SUBSTRING(B.NUMBILH FROM 1 FOR 1) <> '')" +
+           reversed + " ";
 }
 
 // Month and year of the commitment date; the entity is always named.
@@ -426,7 +439,7 @@ void EstLiqPg(Exporter& ex, std::string_view fileName) {
     ex.HEADER();
 
     RecordSet& pairs = ex.dm.CdsGeral;
-    openQuery(ex, pairs, fileName, estLiqPgCandidatesQuery());
+    openQuery(ex, pairs, fileName, estLiqPgCandidatesQuery(ctx));
     if (ctx.cancelRequested) return;
     ex.setFileProgressMax(pairs.recordCount());
 
