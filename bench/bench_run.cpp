@@ -5,8 +5,11 @@
 //   bench_run                         scales 10, 100 and 300, March
 //   TCESE_BENCH_SCALES=100 bench_run  one scale
 //   TCESE_BENCH_DIR=/dados/bench      where the demo cities are kept between runs
+//   TCESE_BENCH_REPEAT=3 bench_run    each figure the best of 3, for a machine that
+//                                     other work shares
 //
-// Each scale runs in a child process, so its peak memory is its own.
+// Each scale runs in a child process, so its peak memory is its own; a missing demo
+// city is created in a child of its own first, so that its making is not counted.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,18 +60,46 @@ struct Figures {
     double slowest = 0;
 };
 
+int repeatCount() {
+    const char* env = std::getenv("TCESE_BENCH_REPEAT");
+    return env && *env ? std::max(1, std::atoi(env)) : 1;
+}
+
+// The best of `repeatCount()` timings of `f`.
+template <class F>
+double best(F&& f) {
+    double t = 0;
+    for (int i = 0, n = repeatCount(); i < n; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        const double s = seconds(t0);
+        if (i == 0 || s < t) t = s;
+    }
+    return t;
+}
+
 fs::path demoFor(int scale) {
     const char* base = std::getenv("TCESE_BENCH_DIR");
     const fs::path dir = fs::path(base && *base ? base : "/tmp/tcese-bench") / ("escala" + std::to_string(scale));
-    if (!fs::exists(dir / "Vora.ini")) {
-        std::cerr << "bench_run: creating the demo at scale " << scale << " in " << dir << "\n";
-        DemoOptions o;
-        o.dir = dir;
-        o.scale = scale;
-        o.force = true;
-        createDemo(o);
+    if (fs::exists(dir / "Vora.ini")) return dir;
+    std::cerr << "bench_run: creating the demo at scale " << scale << " in " << dir << "\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            DemoOptions o;
+            o.dir = dir;
+            o.scale = scale;
+            o.force = true;
+            createDemo(o);
+            _exit(0);
+        } catch (const std::exception& e) {
+            std::cerr << "bench_run: " << e.what() << "\n";
+            _exit(2);
+        }
     }
-    return dir;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? dir : fs::path();
 }
 
 Figures measure(const fs::path& demo) {
@@ -84,41 +115,45 @@ Figures measure(const fs::path& demo) {
                     "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null");
     std::vector<std::string> tables;
     for (dm.CdsAux.first(); !dm.CdsAux.eof(); dm.CdsAux.next()) tables.push_back(dm.CdsAux.field("T").asString());
-    auto t0 = Clock::now();
-    for (const std::string& t : tables) {
-        dm.Conexao.open(dm.CdsAux, "select count(*) as N from \"" + t + "\"");
-        f.rows += std::stol(dm.CdsAux.field("N").asString());
-    }
-    f.count = seconds(t0);
+    f.count = best([&] {
+        f.rows = 0;
+        for (const std::string& t : tables) {
+            dm.Conexao.open(dm.CdsAux, "select count(*) as N from \"" + t + "\"");
+            f.rows += std::stol(dm.CdsAux.field("N").asString());
+        }
+    });
 
-    // The run, recording its queries.
-    TimingObserver obs;
-    Exporter ex(dm, obs, ini);
+    // The run, recording its queries; the files' times are those of the best run.
     const fs::path out = demo / "bench-saida";
-    fs::remove_all(out);
-    dm.Conexao.recordQueries(true);
-    t0 = Clock::now();
-    const RunResult r =
-        gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(),
-                   monthlyCatalogue());
-    f.run = seconds(t0);
-    dm.Conexao.recordQueries(false);
-    if (r.outcome != RunOutcome::Completed) throw std::runtime_error("the run did not complete: " + r.error);
+    for (int i = 0, n = repeatCount(); i < n; ++i) {
+        TimingObserver obs;
+        Exporter ex(dm, obs, ini);
+        fs::remove_all(out);
+        dm.Conexao.recordQueries(true);
+        const auto t0 = Clock::now();
+        const RunResult r =
+            gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(),
+                       monthlyCatalogue());
+        const double run = seconds(t0);
+        dm.Conexao.recordQueries(false);
+        if (r.outcome != RunOutcome::Completed) throw std::runtime_error("the run did not complete: " + r.error);
+        if (i > 0 && run >= f.run) continue;
+        f.run = run;
+        f.slowest = 0;
+        for (const auto& [name, s] : obs.perFile) {
+            if (s > f.slowest) {
+                f.slowest = s;
+                f.slowestFile = name;
+            }
+        }
+    }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     f.peakKb = ru.ru_maxrss;
-    for (const auto& [name, s] : obs.perFile) {
-        if (s > f.slowest) {
-            f.slowest = s;
-            f.slowestFile = name;
-        }
-    }
 
     // The same queries, fetch-only.
     f.queries = static_cast<long>(dm.Conexao.recordedQueries());
-    t0 = Clock::now();
-    dm.Conexao.replayRecordedQueries();
-    f.fetchOnly = seconds(t0);
+    f.fetchOnly = best([&] { dm.Conexao.replayRecordedQueries(); });
     return f;
 }
 
@@ -135,6 +170,7 @@ int main() {
                 "só busca s", "consultas", "gerar/ct", "ger/bus", "pico MB", "arquivo mais lento");
     for (int scale : scales) {
         const fs::path demo = demoFor(scale);
+        if (demo.empty()) return 2;
         int fds[2];
         if (pipe(fds) != 0) return 2;
         const pid_t child = fork();

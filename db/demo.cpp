@@ -2572,6 +2572,16 @@ DemoResult createDemo(const DemoOptions& options, const std::function<void(const
             else
                 b.everything();
             db.commit();
+            // The indexes were made on empty tables: the selectivity the optimizer
+            // plans by is computed once the rows are in, as a restored database has it.
+            std::vector<std::string> indexes;
+            db.startTransaction();
+            for (Cursor c = db.openCursor("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+                 c.fetch();)
+                indexes.push_back(valueToText(c.value(0)));
+            for (const std::string& index : indexes) db.execute("SET STATISTICS INDEX " + index);
+            db.commit();
             r.tableRows = b.counts();
             r.movementRows = b.movementRows();
             documents = b.documents();

@@ -1,6 +1,8 @@
 #include "generators/liquidacoes.h"
 
+#include <charconv>
 #include <string>
+#include <unordered_map>
 
 #include "engine/filegenerator.h"
 #include "engine/values.h"
@@ -126,10 +128,42 @@ bool digitsOnly(std::string_view s) {
     return true;
 }
 
-// One parameter, the key: compared as a number, or as text.
-std::string diariaCountQuery(bool asNumber) {
-    return std::string("SELECT COUNT(*) AS QUANT FROM DESPESADDOC WHERE PKEMP = ") +
-           (asNumber ? "CAST(? AS BIGINT)" : "?");
+// One parameter, the key, compared as text.
+std::string diariaCountQuery() { return "SELECT COUNT(*) AS QUANT FROM DESPESADDOC WHERE PKEMP = ?"; }
+
+// The allowance documents of every commitment key, counted once per file instead of
+// once per row: the count compares the text column with the key as a number, which
+// no index serves, so the whole table would be converted again for every row. The
+// engine converts the column for that comparison exactly as CAST AS BIGINT does
+// ('0123', ' 123' and '123.4' all compare equal to 123), so grouping on the cast
+// counts the same rows; a value that does not convert fails this statement as it
+// fails every such comparison, and the keys are then compared as text.
+constexpr std::string_view kAllowanceCountsQuery =
+    "SELECT CAST(PKEMP AS BIGINT) AS CHAVE, COUNT(*) AS QUANT FROM DESPESADDOC WHERE PKEMP IS NOT NULL "
+    "GROUP BY 1";
+
+struct AllowanceCounts {
+    bool loaded = false;
+    bool asNumber = false;
+    std::unordered_map<long long, std::string> byKey;  // QUANT as read
+};
+
+void loadAllowanceCounts(Exporter& ex, AllowanceCounts& counts) {
+    counts.loaded = true;
+    RecordSet& aux = ex.dm.CdsAux;
+    aux.close();
+    try {
+        ex.dm.Conexao.open(aux, std::string(kAllowanceCountsQuery));
+    } catch (const std::exception&) {
+        return;
+    }
+    for (; !aux.eof(); aux.next()) {
+        const std::string key = col(aux, "CHAVE");
+        long long n = 0;
+        if (std::from_chars(key.data(), key.data() + key.size(), n).ec == std::errc{})
+            counts.byKey.emplace(n, col(aux, "QUANT"));
+    }
+    counts.asNumber = true;
 }
 
 std::string bilheteQuery(const RunContext& ctx) {
@@ -146,19 +180,32 @@ std::string bilheteQuery(const RunContext& ctx) {
            liquidationMonth(ctx) + entityFilter(ctx, "E") + " ";
 }
 
-std::string estLiqPgCandidatesQuery() {
+// Only the commitments the reversal query can return rows for: dated in the month
+// and year, of the entity, with a negative liquidation. Each added condition
+// depends on the commitment alone, so a pair is kept or dropped whole and the
+// pairs kept come in the same order; a full year's liquidations are not joined
+// for a month's few reversals.
+std::string estLiqPgCandidatesQuery(const RunContext& ctx) {
+    const std::string commitment = " AND EXTRACT(MONTH FROM A.DATAE) = '" + ctx.monthCode +
+                                   "' AND EXTRACT(YEAR FROM A.DATAE) = '" + ctx.fiscalYear +
+                                   "' AND EXISTS (SELECT 1 FROM DESDIS X WHERE X.FICHA = A.FICHA AND X.EMPRESA = '" +
+                                   ctx.entityCode + "')";
+    const std::string reversed = " AND V.VADEM < 0" + commitment;  // the payroll part has its own
     return "SELECT DISTINCT V.PKEMP AS PKEMP, CAST('01' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER JOIN DESPES A "
            "ON A.PKEMP = V.PKEMP INNER JOIN DESDIS B ON B.FICHA = V.FICHA WHERE V.VADEM < 0 AND SUBSTRING(B.CATEC "
-           "FROM 1 FOR 3) = '3.1' UNION SELECT V.PKEMP, CAST('03' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER "
-           "JOIN DESPES A ON A.PKEMP = V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C "
-           "ON A.PKEMP = C.PKEMP INNER JOIN DESFOR D ON D.CODIF = A.CODIF INNER JOIN DESDIS E ON E.FICHA = "
-           "V.FICHA WHERE C.PKEMP IS NOT NULL AND " +
-           std::string(kNoTicket) +
+           "FROM 1 FOR 3) = '3.1'" +
+           commitment +
+           " UNION SELECT V.PKEMP, CAST('03' AS VARCHAR(2)) AS TIPO FROM VIEWLIQ V INNER JOIN DESPES A ON A.PKEMP = "
+           "V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C ON A.PKEMP = C.PKEMP INNER "
+           "JOIN DESFOR D ON D.CODIF = A.CODIF INNER JOIN DESDIS E ON E.FICHA = V.FICHA WHERE C.PKEMP IS NOT NULL "
+           "AND " +
+           std::string(kNoTicket) + reversed +
            " GROUP BY V.PKEMP, A.DATAE, A.NEMPG, A.PROC, D.INSMF, B.DESTINO, SUBSTRING(B.MOTIVO FROM 1 FOR 250), "
            "B.DATASAI, B.DATACHE UNION SELECT V.PKEMP, CAST('04' AS VARCHAR(2)) FROM VIEWLIQ V INNER JOIN DESPES "
            "A ON A.PKEMP = V.PKEMP LEFT JOIN DESPESAD B ON A.PKEMP = B.PKEMP LEFT JOIN DESPESADDOC C ON A.PKEMP "
            "= C.PKEMP INNER JOIN DESDIS E ON E.FICHA = V.FICHA WHERE C.PKEMP IS NOT NULL AND B.NUMBILH IS NOT "
-           "NULL AND (SUBSTRING(B.NUMBILH FROM 1 FOR 1) <> '') ";
+           "NULL AND (SUBSTRING(B.NUMBILH FROM 1 FOR 1) <> '')" +
+           reversed + " ";
 }
 
 // Month and year of the commitment date; the entity is always named.
@@ -262,23 +309,30 @@ void folhaValues(Exporter& ex, RecordSet& rs, Record& rec) {
     rec.add("DADO_ATESTO", col(rs, "DADO_ATESTO"));
 }
 
-void diariaValues(Exporter& ex, RecordSet& rs, Record& rec, std::string_view fileName) {
+void diariaValues(Exporter& ex, RecordSet& rs, Record& rec, std::string_view fileName,
+                 AllowanceCounts& counts) {
     // The number of allowance documents of the commitment, counted before the record.
     // The key is text but compared unquoted, as a number: that holds only while
-    // every key of DESPESADDOC is made of digits. Any other key is quoted, and so is
-    // a key of digits when a key of another form makes the comparison fail.
-    RecordSet& aux = ex.dm.CdsAux;
+    // every key of DESPESADDOC is a number. Any other key is quoted, and so is a key
+    // of digits when a key of another form makes the comparison fail.
     const std::string pkemp = col(rs, "PKEMP");
-    if (!digitsOnly(pkemp) || pkemp.size() > 18) {
-        openQuery(ex, aux, fileName, diariaCountQuery(false), {pkemp});
-    } else {
-        try {
-            ex.dm.Conexao.open(aux, diariaCountQuery(true), {pkemp});
-        } catch (const std::exception&) {
-            openQuery(ex, aux, fileName, diariaCountQuery(false), {pkemp});
+    std::string quant;
+    bool counted = false;
+    if (digitsOnly(pkemp) && pkemp.size() <= 18) {
+        if (!counts.loaded) loadAllowanceCounts(ex, counts);
+        if (counts.asNumber) {
+            long long n = 0;
+            std::from_chars(pkemp.data(), pkemp.data() + pkemp.size(), n);
+            const auto found = counts.byKey.find(n);
+            quant = found == counts.byKey.end() ? "0" : found->second;
+            counted = true;
         }
     }
-    const std::string quant = col(aux, "QUANT");
+    if (!counted) {
+        RecordSet& aux = ex.dm.CdsAux;
+        openQuery(ex, aux, fileName, diariaCountQuery(), {pkemp});
+        quant = col(aux, "QUANT");
+    }
 
     Checker c(ex, rs, rec, "DIARIA.TXT");
     rec.add("ANO_EMPENHO", c.required(col(rs, "ANO_EMPENHO"), "ANO DO EMPENHO NÃO PODE FICAR EM BRANCO"));
@@ -361,9 +415,10 @@ void Folha(Exporter& ex, std::string_view fileName) {
 
 // Daily-allowance commitments liquidated in the month, with their document count.
 void Diaria(Exporter& ex, std::string_view fileName) {
+    AllowanceCounts counts;
     runFileGenerator(ex, FileGenerator{fileName, kDiariaLayout, diariaQuery,
-                                       [fileName](Exporter& e, RecordSet& rs, Record& rec) {
-                                           diariaValues(e, rs, rec, fileName);
+                                       [fileName, &counts](Exporter& e, RecordSet& rs, Record& rec) {
+                                           diariaValues(e, rs, rec, fileName, counts);
                                        }});
 }
 
@@ -384,7 +439,7 @@ void EstLiqPg(Exporter& ex, std::string_view fileName) {
     ex.HEADER();
 
     RecordSet& pairs = ex.dm.CdsGeral;
-    openQuery(ex, pairs, fileName, estLiqPgCandidatesQuery());
+    openQuery(ex, pairs, fileName, estLiqPgCandidatesQuery(ctx));
     if (ctx.cancelRequested) return;
     ex.setFileProgressMax(pairs.recordCount());
 

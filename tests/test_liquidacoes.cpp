@@ -146,24 +146,30 @@ TEST_F(LiquidacoesTest, LayoutLengths) {
 }
 
 // The statements are the court's texts with month, year and entity inserted; "00"
-// drops the entity filter. The per-row statements of Diaria and EstLiqPg name the
-// commitment key 1.
+// drops the entity filter. EstLiqPg's candidates are narrowed to the commitments
+// that can have a reversal in the month (what it writes: EstLiqPgReversals). The
+// reversal statement of EstLiqPg names the commitment key 1.
 TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
     for (const File* f : {&kNotaLiq, &kNota, &kFolha, &kDiaria, &kBilhete, &kEstLiqPg}) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
+        const bool courtText = f != &kEstLiqPg;
         ex->ctx.entityCode = "01";
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        if (courtText) {
+            EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        }
 
         ex->ctx.entityCode = "00";
-        lines(*f);
+        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         if (f->entityAlias) {
             const std::string filter = " AND " + std::string(f->entityAlias) + ".EMPRESA = '01'";
             ASSERT_NE(expected.find(filter), std::string::npos);
             expected.erase(expected.find(filter), filter.size());
         }
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        if (courtText) {
+            EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        }
     }
 
     // A payroll commitment with allowance documents and a reversed liquidation.
@@ -173,7 +179,6 @@ TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
     liquidation("1", "'1'", "2007-03-10", "10");
     liquidation("1", "'2'", "2007-03-11", "-10");
     EXPECT_EQ(lines(kDiaria).size(), 3u);
-    EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("Diaria_2"), "PKEMP = 1", "PKEMP = CAST(? AS BIGINT)"));
     EXPECT_EQ(lines(kEstLiqPg).size(), 4u);  // as a payroll and as an allowance commitment
     EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("EstLiqPg_2"), "'1'"));
 }
@@ -461,6 +466,27 @@ TEST_F(LiquidacoesTest, DiariaChecksAndCountWithKeysOfAnyForm) {
     EXPECT_EQ(entries(), expected);
 }
 
+// A key of digits counts every allowance document whose key reads as the same
+// number, as the engine converts text to a number (rounded); NULL and other numbers
+// do not count.
+TEST_F(LiquidacoesTest, DiariaCountsKeysThatReadAsTheSameNumber) {
+    commitment({.pk = "123", .nempg = "40"});
+    commitment({.pk = "0124", .nempg = "41"});
+    for (const char* pk : {"123", "0124"}) {
+        travel(pk, {});
+        liquidation(pk, "'1'", "2007-03-10", "10");
+    }
+    for (const char* key : {"123", "0123", " 123", "123.4", "122.6", "1.23e2", "1230", "0124", "124", "124.5"})
+        allowance(key, "1");
+    seed("insert into DESPESADDOC (PKEMP, TOTAL) values (null, 1);");
+    const std::vector<std::string> recs = details(kDiaria);
+    ASSERT_EQ(recs.size(), 2u);
+    const std::size_t quant = 1 + 4 + 16 + 2 + 20 + 15 + 1 + 14 + 10 + 120 + 250 + 8 + 8;
+    EXPECT_EQ(recs[0].substr(1 + 4, 16), "0000000000000040");
+    EXPECT_EQ(recs[0].substr(quant, 8), "00006000");  // 123 0123 ' 123' 123.4 122.6 1.23e2
+    EXPECT_EQ(recs[1].substr(quant, 8), "00002000");  // 0124 124; 124.5 reads 125
+}
+
 // Allowance documents without any total: the blank amount is logged, then the
 // file stops with an error that names it.
 TEST_F(LiquidacoesTest, DiariaWithoutAmountStopsTheFile) {
@@ -591,6 +617,12 @@ TEST_F(LiquidacoesTest, EstLiqPgReversals) {
     liquidation("4", "'1'", "2007-03-12", "5");
     commitment({.pk = "5", .nempg = "64", .ficha = "7"});
     liquidation("5", "'1'", "2007-03-12", "-7");
+    // A ticket commitment reversed.
+    commitment({.pk = "6", .nempg = "65", .proc = "'P65'"});
+    travel("6", {.numbilh = "'T2'"});
+    allowance("6", "8");
+    liquidation("6", "'1'", "2007-03-12", "8");
+    liquidation("6", "'2'", "2007-03-20", "-8");
 
     const std::string estorno = "ESTORNO" + sp(243);
     EXPECT_EQ(details(kEstLiqPg),
@@ -599,8 +631,10 @@ TEST_F(LiquidacoesTest, EstLiqPgReversals) {
                   "2" "2007" "0000000000000060" "01" "P60" + sp(17) + "20070402" + estorno + "-00000000000950",
                   "2" "2007" "0000000000000062" "01" "P62" + sp(17) + "20070312" + estorno + "-00000000002000",
                   "2" "2007" "0000000000000062" "03" "P62" + sp(17) + "20070312" + estorno + "-00000000002000",
+                  "2" "2007" "0000000000000065" "04" "P65" + sp(17) + "20070320" + estorno + "-00000000000800",
               }));
-    EXPECT_EQ(obs.lastFileMax, 6);  // pairs (1,01) (2,01) (3,01) (3,03) (4,04) (5,01)
-    EXPECT_EQ(obs.lastFilePos, 6);
+    // Pairs that can have a reversal written: (1,01) (3,01) (3,03) (6,04).
+    EXPECT_EQ(obs.lastFileMax, 4);
+    EXPECT_EQ(obs.lastFilePos, 4);
     EXPECT_TRUE(entries().empty());
 }
