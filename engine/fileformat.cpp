@@ -205,6 +205,7 @@ void writeFile(Exporter& ex, const FileFormat& f) {
     ex.setFileProgressMax(ctx.recordCount);
 
     auto writeOne = [&]() -> bool {
+        if (ctx.cancelRequested) return false;  // nothing of the row is read or logged
         // The record's line in the file; a record set without rows has no position (line 0).
         Row row(ex, f, rs, rs.recordCount() == 0 ? 0 : rs.recNo() + 1, checks);
         Record rec(ex, f.layout, row.line());

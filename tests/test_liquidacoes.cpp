@@ -19,18 +19,16 @@ namespace {
 
 std::string resolver(const std::string& empenho) { return "MÓDULO CONTAS - (EMPENHO Nº " + empenho + ") !"; }
 
-using Generator = void (*)(Exporter&, std::string_view);
-
 struct File : GeneratedFile {
     const char* entityAlias;  // of the entity filter; none in EstLiqPg's main query
 };
 
-const File kNotaLiq{{"NotaLiq", NotaLiq, 66}, "C"};
-const File kNota{{"Nota", Nota, 462}, "C"};
-const File kFolha{{"Folha", Folha, 423}, "B"};
-const File kDiaria{{"Diaria", Diaria, 586}, "E"};
-const File kBilhete{{"Bilhete", Bilhete, 666}, "E"};
-const File kEstLiqPg{{"EstLiqPg", EstLiqPg, 316}, nullptr};
+const File kNotaLiqFile{{kNotaLiq, 66}, "C"};
+const File kNotaFile{{kNota, 462}, "C"};
+const File kFolhaFile{{kFolha, 423}, "B"};
+const File kDiariaFile{{kDiaria, 586}, "E"};
+const File kBilheteFile{{kBilhete, 666}, "E"};
+const File kEstLiqPgFile{{kEstLiqPg, 316}, nullptr};
 
 // One commitment; every member is SQL text.
 struct Emp {
@@ -137,12 +135,12 @@ std::string entry(const std::string& file, int line, const std::string& descrica
 }  // namespace
 
 TEST_F(LiquidacoesTest, LayoutLengths) {
-    EXPECT_EQ(kNotaLiqLayout.recordLength(), 66);
-    EXPECT_EQ(kNotaLayout.recordLength(), 462);
-    EXPECT_EQ(kFolhaLayout.recordLength(), 423);
-    EXPECT_EQ(kDiariaLayout.recordLength(), 586);
-    EXPECT_EQ(kBilheteLayout.recordLength(), 666);
-    EXPECT_EQ(kEstLiqPgLayout.recordLength(), 316);
+    EXPECT_EQ(kNotaLiq.layout.recordLength(), 66);
+    EXPECT_EQ(kNota.layout.recordLength(), 462);
+    EXPECT_EQ(kFolha.layout.recordLength(), 423);
+    EXPECT_EQ(kDiaria.layout.recordLength(), 586);
+    EXPECT_EQ(kBilhete.layout.recordLength(), 666);
+    EXPECT_EQ(kEstLiqPg.layout.recordLength(), 316);
 }
 
 // The statements are the court's texts with month, year and entity inserted; "00"
@@ -150,10 +148,10 @@ TEST_F(LiquidacoesTest, LayoutLengths) {
 // that can have a reversal in the month (what it writes: EstLiqPgReversals). The
 // reversal statement of EstLiqPg names the commitment key 1.
 TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
-    for (const File* f : {&kNotaLiq, &kNota, &kFolha, &kDiaria, &kBilhete, &kEstLiqPg}) {
+    for (const File* f : {&kNotaLiqFile, &kNotaFile, &kFolhaFile, &kDiariaFile, &kBilheteFile, &kEstLiqPgFile}) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
-        const bool courtText = f != &kEstLiqPg;
+        const bool courtText = f != &kEstLiqPgFile;
         ex->ctx.entityCode = "01";
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         if (courtText) {
@@ -178,8 +176,8 @@ TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
     allowance("1", "10");
     liquidation("1", "'1'", "2007-03-10", "10");
     liquidation("1", "'2'", "2007-03-11", "-10");
-    EXPECT_EQ(lines(kDiaria).size(), 3u);
-    EXPECT_EQ(lines(kEstLiqPg).size(), 4u);  // as a payroll and as an allowance commitment
+    EXPECT_EQ(lines(kDiariaFile).size(), 3u);
+    EXPECT_EQ(lines(kEstLiqPgFile).size(), 4u);  // as a payroll and as an allowance commitment
     EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("EstLiqPg_2"), "'1'"));
 }
 
@@ -229,7 +227,7 @@ TEST_F(LiquidacoesTest, NotaLiqDocumentTypes) {
     liquidation("X1", "'7'", "2006-03-02", "10");
 
     std::vector<std::string> got;
-    for (const std::string& rec : details(kNotaLiq)) {
+    for (const std::string& rec : details(kNotaLiqFile)) {
         const int nempg = std::stoi(rec.substr(5, 16));
         const std::string type = rec.substr(21, 2);
         std::string what = "?";
@@ -255,7 +253,7 @@ TEST_F(LiquidacoesTest, NotaLiqRecordsAndChecks) {
     document("4", "RECIBO");
     liquidation("4", "null", "2007-03-23", "8");
 
-    const std::vector<std::string> file = lines(kNotaLiq);
+    const std::vector<std::string> file = lines(kNotaLiqFile);
     ASSERT_EQ(file.size(), 6u);
     std::vector<std::string> recs(file.begin() + 1, file.end() - 1);
     std::sort(recs.begin(), recs.end());
@@ -301,7 +299,7 @@ TEST_F(LiquidacoesTest, NotaRecordsAndChecks) {
                                "11222333000181"
                                + sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 462u);
-    EXPECT_EQ(lines(kNota), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kNotaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("NOTA.TXT", 2, "DATA DE VALIDADE NÃO PODE FICAR EM BRANCO", "50"),
                          }));
@@ -319,7 +317,7 @@ TEST_F(LiquidacoesTest, NotaPersonTypeAndChecksInOrder) {
         dm.CdsLog.close();
         commitment({.pk = "1", .codif = c.codif});
         seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', '7', 'A', '2007-03-15', 1);");
-        const std::vector<std::string> file = lines(kNota);
+        const std::vector<std::string> file = lines(kNotaFile);
         ASSERT_EQ(file.size(), 3u);
         EXPECT_EQ(file[1].substr(1 + 4 + 16 + 2 + 20 + 10 + 2 + 2 + 8 + 15 + 8 + 250, 1), c.tipo);
     }
@@ -328,7 +326,7 @@ TEST_F(LiquidacoesTest, NotaPersonTypeAndChecksInOrder) {
     dm.CdsLog.close();
     commitment({.pk = "1", .datae = "null", .nempg = "null", .codif = "3", .proc = "'  '", .produ = "null"});
     seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', null, ' ', '2007-03-15', 1);");
-    const std::vector<std::string> file = lines(kNota);
+    const std::vector<std::string> file = lines(kNotaFile);
     ASSERT_EQ(file.size(), 3u);
     EXPECT_EQ(file[1].substr(0, 1 + 4 + 16 + 2 + 20 + 10 + 2), "2" + sp(4) + zeros(16) + "05" + sp(20) + zeros(10) + sp(2));
     std::vector<std::string> expected;
@@ -363,7 +361,7 @@ TEST_F(LiquidacoesTest, FolhaRecord) {
                                "FOLHA DE FEVEREIRO  SECRETARIA" + sp(220) +
                                sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 423u);
-    EXPECT_EQ(lines(kFolha), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kFolhaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -387,7 +385,7 @@ TEST_F(LiquidacoesTest, FolhaReferencePeriod) {
         SCOPED_TRACE(c.date);
         ex->ctx.fiscalYear = c.year;
         ex->ctx.monthCode = c.month;
-        const std::vector<std::string> recs = details(kFolha);
+        const std::vector<std::string> recs = details(kFolhaFile);
         ASSERT_EQ(recs.size(), 1u);
         EXPECT_EQ(recs[0].substr(1 + 4 + 16 + 2 + 20 + 15, 6), c.period);
     }
@@ -396,7 +394,7 @@ TEST_F(LiquidacoesTest, FolhaReferencePeriod) {
 TEST_F(LiquidacoesTest, FolhaChecks) {
     commitment({.pk = "1", .datae = "null", .nempg = "null", .ficha = "1", .produ = "' '"});
     liquidation("1", "null", "2007-03-05", "10");
-    const std::vector<std::string> recs = details(kFolha);
+    const std::vector<std::string> recs = details(kFolhaFile);
     ASSERT_EQ(recs.size(), 1u);
     std::vector<std::string> expected;
     for (const char* d : {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
@@ -437,7 +435,7 @@ TEST_F(LiquidacoesTest, DiariaRecord) {
                                "00003000"         // three documents, three decimals
                                + sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 586u);
-    EXPECT_EQ(lines(kDiaria), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kDiariaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     // The key is a bound value, compared as text.
     EXPECT_EQ(dm.CdsAux.source().sql, "SELECT COUNT(*) AS QUANT FROM DESPESADDOC WHERE PKEMP = ?");
     EXPECT_TRUE(entries().empty());
@@ -451,7 +449,7 @@ TEST_F(LiquidacoesTest, DiariaChecksAndCountWithKeysOfAnyForm) {
     allowance("7", "10");
     allowance("X9", "1");
     liquidation("7", "'1'", "2007-03-10", "10");
-    const std::vector<std::string> recs = details(kDiaria);
+    const std::vector<std::string> recs = details(kDiariaFile);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].substr(1 + 4 + 16 + 2 + 20 + 15, 1 + 14 + 10), "1" + zeros(24));
     EXPECT_EQ(recs[0].substr(1 + 4 + 16 + 2 + 20 + 15 + 1 + 14 + 10 + 120 + 250 + 8 + 8, 8), "00001000");
@@ -479,7 +477,7 @@ TEST_F(LiquidacoesTest, DiariaCountsKeysThatReadAsTheSameNumber) {
     for (const char* key : {"123", "0123", " 123", "123.4", "122.6", "1.23e2", "1230", "0124", "124", "124.5"})
         allowance(key, "1");
     seed("insert into DESPESADDOC (PKEMP, TOTAL) values (null, 1);");
-    const std::vector<std::string> recs = details(kDiaria);
+    const std::vector<std::string> recs = details(kDiariaFile);
     ASSERT_EQ(recs.size(), 2u);
     const std::size_t quant = 1 + 4 + 16 + 2 + 20 + 15 + 1 + 14 + 10 + 120 + 250 + 8 + 8;
     EXPECT_EQ(recs[0].substr(1 + 4, 16), "0000000000000040");
@@ -495,7 +493,7 @@ TEST_F(LiquidacoesTest, DiariaWithoutAmountStopsTheFile) {
     allowance("7", "null");
     liquidation("7", "'1'", "2007-03-10", "10");
     try {
-        lines(kDiaria);
+        lines(kDiariaFile);
         FAIL() << "no error";
     } catch (const GenerationError& e) {
         const std::string msg = e.what();
@@ -544,7 +542,7 @@ TEST_F(LiquidacoesTest, BilheteRecordAndChecks) {
                                "11222333000181"
                                + sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 666u);
-    EXPECT_EQ(lines(kBilhete), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kBilheteFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("BILHETE.TXT", 2, "CPF DO BENEFICIÁRIO NÃO PODE FICAR EM BRANCO", "40"),
                          }));
@@ -557,7 +555,7 @@ TEST_F(LiquidacoesTest, BilheteRecordAndChecks) {
                   .datache = "null"});
     allowance("B4", "1");
     liquidation("B4", "'1'", "2007-03-12", "1");
-    ASSERT_EQ(details(kBilhete).size(), 1u);
+    ASSERT_EQ(details(kBilheteFile).size(), 1u);
     std::vector<std::string> expected;
     for (const char* d : {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
                           "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO",
@@ -581,8 +579,8 @@ TEST_F(LiquidacoesTest, CancelAfterTheFirstRecord) {
         liquidation(pk, "'2'", "2007-03-11", "-5");
     }
 
-    cancelAfterFirstRecord(kBilhete);
-    std::vector<std::string> file = lines(kBilhete);
+    cancelAfterFirstRecord(kBilheteFile);
+    std::vector<std::string> file = lines(kBilheteFile);
     ASSERT_EQ(file.size(), 2u);
     EXPECT_EQ(file[0], "1200703");
     EXPECT_EQ(file[1].size(), 666u);
@@ -590,8 +588,8 @@ TEST_F(LiquidacoesTest, CancelAfterTheFirstRecord) {
     EXPECT_TRUE(obs.closed.empty());
 
     ex->ctx.cancelRequested = false;
-    cancelAfterFirstRecord(kEstLiqPg);
-    file = lines(kEstLiqPg);
+    cancelAfterFirstRecord(kEstLiqPgFile);
+    file = lines(kEstLiqPgFile);
     ASSERT_EQ(file.size(), 2u);
     EXPECT_EQ(file[1].size(), 316u);
     EXPECT_TRUE(obs.closed.empty());
@@ -625,7 +623,7 @@ TEST_F(LiquidacoesTest, EstLiqPgReversals) {
     liquidation("6", "'2'", "2007-03-20", "-8");
 
     const std::string estorno = "ESTORNO" + sp(243);
-    EXPECT_EQ(details(kEstLiqPg),
+    EXPECT_EQ(details(kEstLiqPgFile),
               (std::vector<std::string>{
                   "2" "2007" "0000000000000060" "01" "P60" + sp(17) + "20070310" + estorno + "-00000000004050",
                   "2" "2007" "0000000000000060" "01" "P60" + sp(17) + "20070402" + estorno + "-00000000000950",
