@@ -154,8 +154,8 @@ const CatalogueStep kMonthly[] = {
     {119, "Reajuste", emptyFile("Reajuste")},
     {120, "ReGovPre", emptyFile("ReGovPre")},
     {121, "ReVerDep", emptyFile("ReVerDep")},
-    {122, "BaixExtOrcReten", "BaixExtOrcReten", BaixExtOrcReten, &kBaixExtOrcRetenLayout},
-    {123, "BaixExtOrcContPag", "BaixExtOrcContPag", BaixExtOrcContPag, &kBaixExtOrcContPagLayout},
+    {122, "BaixExtOrcReten", kBaixExtOrcReten},
+    {123, "BaixExtOrcContPag", kBaixExtOrcContPag},
     {124, "TerAnu", emptyFile("TerAnu")},
     {125, "TerAnuMo", emptyFile("TerAnuMo")},
 };
