@@ -43,7 +43,7 @@ const CatalogueStep kMonthly[] = {
     {8, "Comissao", kComissao},
     {9, "ComMemb", kComMemb},
     {10, "CadLegis", emptyFile("CadLegis")},
-    {11, "CadPart", "CadPart", CadPart, &kCadPartLayout},
+    {11, "CadPart", kCadPart},
     {12, "Contratos", "Contrato", Contratos, &kContratosLayout},
     {13, "AditCont", "AditCont", AditCont, &kAditContLayout},
     {14, "CertCont", emptyFile("CertCont", true)},
