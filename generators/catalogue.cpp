@@ -33,9 +33,9 @@ const CatalogueStep kAnnual[] = {
 };
 
 const CatalogueStep kMonthly[] = {
-    {1, "AtUnGest", "ATUNGEST", AtUnGest, &kAtUnGestLayout},
-    {2, "Ordena", "Ordena", Ordena, &kOrdenaLayout},
-    {3, "RespCont", "RespCont", RespCont, &kRespContLayout},
+    {1, "AtUnGest", kAtUnGest},
+    {2, "Ordena", kOrdena},
+    {3, "RespCont", kRespCont},
     {4, "SbGovPre", emptyFile("SbGovPre")},
     {5, "SbDepVer", emptyFile("SbDepVer")},
     {6, "MesaDir", emptyFile("MesaDir")},
