@@ -24,12 +24,12 @@ namespace {
 // Steps not yet written by this version have no operation: the run lists them.
 const CatalogueStep kAnnual[] = {
     {1, "Orcmto", "Orcmto", Orcmto, &kOrcmtoLayout},
-    {2, "PrevRec", "PrevRec", PrevRec, &kPrevRecLayout},
-    {3, "UnidOrc", "UnidOrc", UnidOrc, &kUnidOrcLayout},
-    {4, "Projativ", "Projativ", Projativ, &kProjativLayout},
-    {5, "Programa", "Programa", Programa, &kProgramaLayout},
-    {6, "Orgao", "Orgao", Orgao, &kOrgaoLayout},
-    {7, "Dotacao", "Dotacao", Dotacao, &kDotacaoLayout},
+    {2, "PrevRec", kPrevRec},
+    {3, "UnidOrc", kUnidOrc},
+    {4, "Projativ", kProjativ},
+    {5, "Programa", kPrograma},
+    {6, "Orgao", kOrgao},
+    {7, "Dotacao", kDotacao},
 };
 
 const CatalogueStep kMonthly[] = {
