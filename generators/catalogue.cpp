@@ -23,7 +23,7 @@ namespace {
 
 // Steps not yet written by this version have no operation: the run lists them.
 const CatalogueStep kAnnual[] = {
-    {1, "Orcmto", "Orcmto", Orcmto, &kOrcmtoLayout},
+    {1, "Orcmto", kOrcmto},
     {2, "PrevRec", kPrevRec},
     {3, "UnidOrc", kUnidOrc},
     {4, "Projativ", kProjativ},
