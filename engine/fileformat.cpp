@@ -217,7 +217,7 @@ void writeFile(Exporter& ex, const FileFormat& f) {
 
     if (o.singleRecord) {
         if (!writeOne()) return;
-        ex.stepFileProgress();
+        if (!o.holdBar) ex.stepFileProgress();
     } else {
         while (!rs.eof()) {
             if (!writeOne()) return;

@@ -175,6 +175,9 @@ struct FileOptions {
     // One record from the first row, written even when the query has none; the
     // current-file bar steps once.
     bool singleRecord = false;
+    // With singleRecord: the current-file bar does not step (its maximum is still the
+    // row count).
+    bool holdBar = false;
     // A file without records fills the current-file bar first.
     bool fullBar = false;
     // Rows read from elsewhere than a query (an XML table) into `rows`, before the

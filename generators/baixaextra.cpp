@@ -1,24 +1,13 @@
 #include "generators/baixaextra.h"
 
-#include "engine/filegenerator.h"
+#include <string>
+
+#include "engine/fileformat.h"
 #include "engine/values.h"
 
 namespace tcese {
 
 namespace {
-
-// After the record type "2".
-constexpr FieldSpec kBaixExtOrcRetenFields[] = {
-    {"MEXER", 4, "T"}, {"BALCO", 34, "T"}, {"TIPO_BAIXA", 4, "T"},
-    {"DTLAN", 8, "D"}, {"VALOR", 15, "V2"}, {"MOTIVO", 100, "T"},
-};
-
-constexpr FieldSpec kBaixExtOrcContPagFields[] = {
-    {"MEXER", 4, "T"},       {"BALCO", 34, "T"},     {"TIPO_BAIXA", 2, "T"}, {"DTLAN", 8, "D"},
-    {"BANCO", 4, "I"},       {"AGENCIA", 6, "I"},    {"CONTA", 10, "I"},     {"DIGITO", 2, "T"},
-    {"TIPO_DOC", 2, "T"},    {"DOCUMENTO", 20, "T"}, {"DT_EMISSAO", 8, "D"}, {"VALOR", 15, "V2"},
-    {"VALOR", 15, "V2"},
-};
 
 // Payments of the month whose commitment has a deduction on an extra-budgetary
 // revenue; CADCLI comes first so that the joins still see RATEIO_PAGAMENTO.
@@ -26,20 +15,7 @@ std::string fromAndWhere(const RunContext& ctx) {
     return "FROM CADCLI F, RATEIO_PAGAMENTO R INNER JOIN DESPES A ON A.PKEMP = R.PKEMP INNER JOIN DESCEMP B ON "
            "B.PKEMP = R.PKEMP INNER JOIN DESCON C ON C.CONTA = R.CONTA INNER JOIN CONPLA D ON D.BALCO = C.BALCO "
            "INNER JOIN RECDIS E ON E.FICHA = B.FICHA WHERE R.EMPRESA = '" +
-           ctx.entityCode + "' " + "AND EXTRACT(MONTH FROM R.DTLAN) = '" + ctx.monthCode + "' " +
-           "AND EXTRACT(YEAR FROM R.DTLAN) = '" + ctx.fiscalYear + "' " + "AND E.EXTRA = 'S'";
-}
-
-void retenValues(Exporter&, RecordSet& rs, Record& rec) {
-    for (std::string_view f : {"MEXER", "BALCO", "TIPO_BAIXA", "DTLAN", "VALOR", "MOTIVO"}) rec.add(f, col(rs, f));
-}
-
-void contPagValues(Exporter&, RecordSet& rs, Record& rec) {
-    for (std::string_view f : {"MEXER", "BALCO", "TIPO_BAIXA", "DTLAN", "BANCO", "AGENCIA", "CONTA", "DIGITO"})
-        rec.add(f, col(rs, f));
-    rec.add("TIPO_DOC", "05");
-    for (std::string_view f : {"DOCUMENTO", "DT_EMISSAO", "VALOR"}) rec.add(f, col(rs, f));
-    rec.add("VALOR", col(rs, "VALOR"));
+           ctx.entityCode + "' AND " + monthFilter(ctx, "R.DTLAN") + "AND E.EXTRA = 'S'";
 }
 
 std::string baixExtOrcRetenQuery(const RunContext& ctx) {
@@ -56,20 +32,30 @@ std::string baixExtOrcContPagQuery(const RunContext& ctx) {
            fromAndWhere(ctx);
 }
 
-}  // namespace
+// The document type is always "05".
+std::string bankDocument(Row&) { return "05"; }
 
-const Layout kBaixExtOrcRetenLayout{kBaixExtOrcRetenFields};
-const Layout kBaixExtOrcContPagLayout{kBaixExtOrcContPagFields};
+// After the record type "2".
+constexpr FieldSpec kBaixExtOrcRetenFields[] = {
+    {"MEXER", 4, "T"}, {"BALCO", 34, "T"},  {"TIPO_BAIXA", 4, "T"},
+    {"DTLAN", 8, "D"}, {"VALOR", 15, "V2"}, {"MOTIVO", 100, "T"},
+};
+
+// The amount is written twice, as the court's layout has it.
+constexpr FieldSpec kBaixExtOrcContPagFields[] = {
+    {"MEXER", 4, "T"},      {"BALCO", 34, "T"},     {"TIPO_BAIXA", 2, "T"},
+    {"DTLAN", 8, "D"},      {"BANCO", 4, "I"},      {"AGENCIA", 6, "I"},
+    {"CONTA", 10, "I"},     {"DIGITO", 2, "T"},     {"TIPO_DOC", 2, "T", made(bankDocument)},
+    {"DOCUMENTO", 20, "T"}, {"DT_EMISSAO", 8, "D"}, {"VALOR", 15, "V2"},
+    {"VALOR", 15, "V2"},
+};
+
+}  // namespace
 
 // One record per payment share and extra-budgetary deduction of its commitment;
 // zero or negative shares are annulments ("02").
-void BaixExtOrcReten(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kBaixExtOrcRetenLayout, baixExtOrcRetenQuery, retenValues});
-}
-
+const FileFormat kBaixExtOrcReten{"BaixExtOrcReten", {kBaixExtOrcRetenFields}, baixExtOrcRetenQuery};
 // The same rows with the bank account, the document and the amount paid.
-void BaixExtOrcContPag(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kBaixExtOrcContPagLayout, baixExtOrcContPagQuery, contPagValues});
-}
+const FileFormat kBaixExtOrcContPag{"BaixExtOrcContPag", {kBaixExtOrcContPagFields}, baixExtOrcContPagQuery};
 
 }  // namespace tcese

@@ -1,17 +1,11 @@
 #pragma once
 // The commissions that conduct biddings, waivers and non-requirements, and their
 // members, from the commission register (COMISSAO, MEMBROS).
-#include <string_view>
-
 namespace tcese {
 
-class Exporter;
-struct Layout;
+struct FileFormat;
 
-extern const Layout kComissaoLayout;
-extern const Layout kComMembLayout;
-
-void Comissao(Exporter& ex, std::string_view fileName);
-void ComMemb(Exporter& ex, std::string_view fileName);
+extern const FileFormat kComissao;
+extern const FileFormat kComMemb;
 
 }  // namespace tcese

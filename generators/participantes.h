@@ -1,14 +1,9 @@
 #pragma once
 // The register of participants (CadPart): every supplier of DESFOR.
-#include <string_view>
-
 namespace tcese {
 
-class Exporter;
-struct Layout;
+struct FileFormat;
 
-extern const Layout kCadPartLayout;
-
-void CadPart(Exporter& ex, std::string_view fileName);
+extern const FileFormat kCadPart;
 
 }  // namespace tcese

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "config/encoding.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/baixaextra.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const GeneratedFile kReten{"BaixExtOrcReten", BaixExtOrcReten, 166};
-const GeneratedFile kContPag{"BaixExtOrcContPag", BaixExtOrcContPag, 131};
+const GeneratedFile kReten{kBaixExtOrcReten, 166};
+const GeneratedFile kContPag{kBaixExtOrcContPag, 131};
 
 // Expected records, written from the layouts.
 std::string reten(const std::string& tipo, const std::string& date, const std::string& valor,
@@ -66,8 +66,8 @@ protected:
 }  // namespace
 
 TEST_F(BaixaExtraTest, LayoutLengths) {
-    EXPECT_EQ(kBaixExtOrcRetenLayout.recordLength(), 166);
-    EXPECT_EQ(kBaixExtOrcContPagLayout.recordLength(), 131);
+    EXPECT_EQ(kBaixExtOrcReten.layout.recordLength(), 166);
+    EXPECT_EQ(kBaixExtOrcContPag.layout.recordLength(), 131);
 }
 
 // The statements with month, year and entity inserted; the entity filter stays

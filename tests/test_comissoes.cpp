@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "generators/comissoes.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
 
@@ -10,6 +10,9 @@ using namespace tcese;
 using namespace tcese::testing;
 
 namespace {
+
+const GeneratedFile kComissaoFile{kComissao, 84};
+const GeneratedFile kComMembFile{kComMemb, 322};
 
 class ComissoesTest : public GeneratorTest {
 protected:
@@ -37,7 +40,7 @@ protected:
 }  // namespace
 
 TEST_F(ComissoesTest, ComissaoRecordsOfTheMonthsActs) {
-    Comissao(*ex, "Comissao");
+    lines(kComissaoFile);  // each record against its length
     EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery("Comissao"));
     // 2 + ATO(2) + PORTARIA(10 I) + INI(8 D) + FIM(8 D) + ANO(4) + TIPO(1) + ARQ(50).
     const std::string a = "2" "02" "0000122007" "20070306" "20080305" "2007" "1" +
@@ -46,7 +49,7 @@ TEST_F(ComissoesTest, ComissaoRecordsOfTheMonthsActs) {
                           std::string("NOMCOMISSAO9.DOC") + std::string(50 - 16, ' ');
     const std::string bytes = readBytes(out.path() / "Comissao.txt");
     EXPECT_EQ(a.size(), 84u);
-    EXPECT_EQ(kComissaoLayout.recordLength(), 84);
+    EXPECT_EQ(kComissao.layout.recordLength(), 84);
     // DISTINCT gives no order: compare the set of records.
     const std::string expected1 = "1200703\r\n" + a + "\r\n" + b + "\r\n3000002\r\n";
     const std::string expected2 = "1200703\r\n" + b + "\r\n" + a + "\r\n3000002\r\n";
@@ -55,20 +58,20 @@ TEST_F(ComissoesTest, ComissaoRecordsOfTheMonthsActs) {
 }
 
 TEST_F(ComissoesTest, ComMembOneRecordPerDistinctMember) {
-    ComMemb(*ex, "ComMemb");
+    lines(kComMembFile);
     EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery("ComMemb"));
     const std::string rec = "2" "02" "0000122007" "20070306" "11144477735" + std::string("JOS\xC9 DA CONCEI\xC7\xC3O") +
                             std::string(50 - 17, ' ') + "ADVOGADO" + std::string(112, ' ') + "PRESIDENTE" +
                             std::string(110, ' ');
     EXPECT_EQ(rec.size(), 322u);
-    EXPECT_EQ(kComMembLayout.recordLength(), 322);
+    EXPECT_EQ(kComMemb.layout.recordLength(), 322);
     EXPECT_EQ(readBytes(out.path() / "ComMemb.txt"), "1200703\r\n" + rec + "\r\n3000001\r\n");
 }
 
 TEST_F(ComissoesTest, MonthWithoutActsGivesHeaderAndTrailer) {
     ex->ctx.monthCode = "04";
-    Comissao(*ex, "Comissao");
-    ComMemb(*ex, "ComMemb");
+    lines(kComissaoFile);
+    lines(kComMembFile);
     for (const char* f : {"Comissao.txt", "ComMemb.txt"}) {
         EXPECT_EQ(readBytes(out.path() / f), "1200704\r\n3000000\r\n") << f;
     }

@@ -122,13 +122,11 @@ protected:
 TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
     const std::string y = "2" "2007";
     struct Case {
-        GeneratorFn run;
-        const char* file;
-        const Layout& layout;
+        const FileFormat& format;
         int length;
         std::vector<std::string> details;
     } cases[] = {
-        {PrevRec, "PrevRec", kPrevRecLayout, 27,
+        {kPrevRec, 27,
          {
              // Two local codes with the same court code stay two records.
              y + "11120000" + "00000000012050",
@@ -136,12 +134,12 @@ TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
              y + "11210100" + "00000000030000",  // zeroed match marked "N"
              y + "17210102" + "00000000005555",
          }},
-        {UnidOrc, "UnidOrc", kUnidOrcLayout, 61,
+        {kUnidOrc, 61,
          {
              y + pad("0101", 6) + pad("GABINETE", 50),
              y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50),
          }},
-        {Projativ, "Projativ", kProjativLayout, 399,
+        {kProjativ, 399,
          {
              y + "2001" + pad("MANUTEN\xC7\xC3O DO GABINETE", 120) + pad("MANUTEN\xC7\xC3O DO GABINETE", 250) +
                  "01001" + pad("0101", 6) + "04" + "122" + "0001",
@@ -151,17 +149,17 @@ TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
              y + "1001" + pad("CONSTRU\xC7\xC3O DE ESCOLA", 120) + pad("CONSTRU\xC7\xC3O DE ESCOLA", 250) +
                  "02001" + pad("0201", 6) + "12" + "361" + "0002",
          }},
-        {Programa, "Programa", kProgramaLayout, 129,
+        {kPrograma, 129,
          {
              y + "0001" + pad("APOIO ADMINISTRATIVO", 120),
              y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120),
          }},
-        {Orgao, "Orgao", kOrgaoLayout, 130,
+        {kOrgao, 130,
          {
              y + "01001" + pad("GABINETE DO PREFEITO", 120),
              y + "02001" + pad("SECRETARIA DE EDUCA\xC7\xC3O", 120),
          }},
-        {Dotacao, "Dotacao", kDotacaoLayout, 37,
+        {kDotacao, 37,
          {
              y + "2001" + "31901100" + "001" + "00" + "000000000200000",  // one DOTAC per element row
              y + "2001" + "33903000" + "001" + "00" + "000000000100000",
@@ -172,14 +170,15 @@ TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        const GeneratedFile file{c.format, c.length};
+        SCOPED_TRACE(file.name);
         obs.closed.clear();
-        c.run(*ex, c.file);
-        const Lines l = readLines(out.path() / (std::string(c.file) + ".txt"));
+        file.write(*ex);
+        const Lines l = readLines(out.path() / (std::string(file.name) + ".txt"));
         EXPECT_EQ(l.header, "1200714");
         EXPECT_EQ(l.details, sorted(c.details));
         EXPECT_EQ(l.trailer, "3" + std::string(5, '0') + std::to_string(c.details.size()));
-        EXPECT_EQ(c.layout.recordLength(), c.length);
+        EXPECT_EQ(c.format.layout.recordLength(), c.length);
         for (const auto& d : l.details) EXPECT_EQ(d.size(), static_cast<std::size_t>(c.length));
         ASSERT_EQ(obs.closed.size(), 1u);
         EXPECT_EQ(obs.closed[0].second.stateIndex, kStateSuccess);
@@ -191,7 +190,7 @@ TEST_F(EstruturaTest, EntityWithoutBudgetGetsHeaderAndTrailerOnly) {
     ex->ctx.entityCode = "03";
     for (const auto& step : annualCatalogue().subspan(1)) {
         obs.closed.clear();
-        step.run(*ex, step.fileName);
+        runStep(*ex, step);
         EXPECT_EQ(readBytes(out.path() / (std::string(step.fileName) + ".txt")), "1200714\r\n3000000\r\n")
             << step.fileName;
         ASSERT_EQ(obs.closed.size(), 1u);
@@ -203,7 +202,7 @@ TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
     // A group whose amounts are all NULL.
     ex->ctx.entityCode = "04";
     try {
-        PrevRec(*ex, "PrevRec");
+        writeFile(*ex, kPrevRec);
         ADD_FAILURE() << "no error";
     } catch (const GenerationError& e) {
         const std::string msg = e.what();
@@ -217,7 +216,7 @@ TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
     fs::remove(db.dir() / "TABDEF" / "RECEITA_TCESE.XML");
     ex->courtTables.clear();  // as a new run does
     try {
-        PrevRec(*ex, "PrevRec");
+        writeFile(*ex, kPrevRec);
         ADD_FAILURE() << "no error";
     } catch (const GenerationError& e) {
         const std::string msg = e.what();
@@ -229,9 +228,9 @@ TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
 
 TEST_F(EstruturaTest, OnlyOrgaoRunsItsQueryBeforeCreatingTheFile) {
     ex->ctx.entityCode = "0'";  // breaks the statement
-    const std::pair<GeneratorFn, const char*> cases[] = {{Orgao, "Orgao"}, {Programa, "Programa"}};
-    for (const auto& [run, name] : cases) {
-        EXPECT_THROW(run(*ex, name), GenerationError) << name;
+    for (const FileFormat* f : {&kOrgao, &kPrograma}) {
+        const std::string name(f->fileName);
+        EXPECT_THROW(writeFile(*ex, *f), GenerationError) << name;
         EXPECT_EQ(fs::exists(out.path() / (std::string(name) + ".txt")), std::string(name) != "Orgao") << name;
     }
 }

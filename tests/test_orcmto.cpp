@@ -54,6 +54,8 @@ const std::string kGoodRecord = "2" "2007" + pad("123/2005", 10) + "20051215" + 
                                 pad("RISCOS.DOC", 50) + pad("METAS.DOC", 50) + "20050901" "20051210" "20060415"
                                 "20060625" "20060929" "20061215" + "02500" + "05400" + "1";
 
+const GeneratedFile kOrcmtoFile{kOrcmto, 396};
+
 constexpr const char* kResolver = "VERIFIQUE OS PARAMENTROS DO ORÇAMENTO NO TCE/SE";
 
 class OrcmtoTest : public GeneratorTest {
@@ -96,7 +98,7 @@ protected:
         ex->emptyLog();
         obs.closed.clear();
         ex->ctx.entityCode = entity;
-        Orcmto(*ex, "Orcmto");
+        kOrcmtoFile.write(*ex);
     }
 
     std::vector<std::string> descriptions() {
@@ -119,7 +121,7 @@ TEST_F(OrcmtoTest, CleanParametersGiveOneRecordWithoutEntries) {
     writeParams({{}});
     run();
     ASSERT_EQ(kGoodRecord.size(), 396u);
-    EXPECT_EQ(kOrcmtoLayout.recordLength(), 396);
+    EXPECT_EQ(kOrcmto.layout.recordLength(), 396);
     EXPECT_EQ(readBytes(exportFile()), "1200714\r\n" + kGoodRecord + "\r\n3000001\r\n");
     EXPECT_TRUE(descriptions().empty());
     ASSERT_EQ(obs.closed.size(), 1u);

@@ -1,7 +1,7 @@
 // The participant register CadPart from DESFOR.
 #include <gtest/gtest.h>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/participantes.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -24,7 +24,7 @@ protected:
                 " INEST, CODATIV, PISPASEP) values (" + values + "); commit;");
     }
 
-    std::vector<std::string> lines() { return GeneratorTest::lines({"CadPart", CadPart, 430}); }
+    std::vector<std::string> lines() { return GeneratorTest::lines({kCadPart, 430}); }
 
 };
 
@@ -79,7 +79,7 @@ TEST_F(CadPartTest, RecordsOfACompanyAndAPerson) {
     ASSERT_EQ(person.size(), 430u);
     EXPECT_EQ(lines(), (std::vector<std::string>{"1200803", company, person, "3000002"}));
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(kCadPartLayout.recordLength(), 430);
+    EXPECT_EQ(kCadPart.layout.recordLength(), 430);
 }
 
 TEST_F(CadPartTest, ChecksFollowThePersonType) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runstep.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/unidgestora.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -12,6 +12,9 @@ using namespace tcese::testing;
 
 namespace {
 
+const GeneratedFile kAtUnGestFile{kAtUnGest, 241};
+const GeneratedFile kOrdenaFile{kOrdena, 30};
+const GeneratedFile kRespContFile{kRespCont, 36};
 
 const std::string kUnidade = "VERIFIQUE OS PARAMENTROS DA UNIDADE GESTORA NO TCE/SE";
 const std::string kEntidades = "MÓDULO CONTAS, NO MENU CADASTROS AUXILIARES > 14 - ENTIDADES CONTÁBEIS";
@@ -35,12 +38,12 @@ protected:
         ex->ctx.fiscalYear = "2008";
     }
 
-    // Runs one generator for an entity with a fresh log; returns the file's bytes.
-    std::string run(GeneratorFn fn, const char* fileName, const char* entity) {
+    // Writes one file for an entity with a fresh log; returns the file's bytes.
+    std::string run(const GeneratedFile& f, const char* entity) {
         ex->emptyLog();
         ex->ctx.entityCode = entity;
-        fn(*ex, fileName);
-        return readBytes(out.path() / (std::string(fileName) + ".txt"));
+        lines(f);  // each record against its length
+        return readBytes(out.path() / (std::string(f.name) + ".txt"));
     }
 
 };
@@ -59,9 +62,9 @@ TEST_F(UnidGestoraTest, AtUnGestRecordOfACompleteEntity) {
                                "49.00012"                   // hyphen removed, dot kept, cut to 8
                                + sp(10) + "3";
     ASSERT_EQ(detail.size(), 241u);
-    EXPECT_EQ(run(AtUnGest, "ATUNGEST", "01"), "1200803\r\n" + detail + "\r\n3000001\r\n");
+    EXPECT_EQ(run(kAtUnGestFile, "01"), "1200803\r\n" + detail + "\r\n3000001\r\n");
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(kAtUnGestLayout.recordLength(), 241);
+    EXPECT_EQ(kAtUnGest.layout.recordLength(), 241);
     ASSERT_EQ(obs.closed.size(), 1u);
     EXPECT_EQ(obs.closed[0].second.fileName, "ATUNGEST.txt");
 }
@@ -70,7 +73,7 @@ TEST_F(UnidGestoraTest, AtUnGestChecksInFieldOrder) {
     const std::string blankDetail =
         "2" + std::string(14, '0') + std::string(11, '0') + std::string(11, '0') + sp(45 + 50 + 50 + 40 + 8 + 10 + 1);
     // A blank cgc has no digits, so the CNPJ check passes it: one entry only.
-    EXPECT_EQ(run(AtUnGest, "ATUNGEST", "02"), "1200803\r\n" + blankDetail + "\r\n3000001\r\n");
+    EXPECT_EQ(run(kAtUnGestFile, "02"), "1200803\r\n" + blankDetail + "\r\n3000001\r\n");
     const std::string p = "ATUNGEST.TXT|ERRO|2|";
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              p + "CNPJ DA UNIDADE GESTORA NÃO PODE FICAR EM BRANCO|" + kUnidade,
@@ -82,13 +85,13 @@ TEST_F(UnidGestoraTest, AtUnGestChecksInFieldOrder) {
                          }));
     EXPECT_EQ(obs.closed.back().second.stateIndex, kStateWithErrors);
 
-    const std::string file = run(AtUnGest, "ATUNGEST", "03");
+    const std::string file = run(kAtUnGestFile, "03");
     EXPECT_EQ(file.substr(9, 15), "211222333000182");  // written as read
     EXPECT_EQ(entries(), std::vector<std::string>{p + "CNPJ DA UNIDADE GESTORA NÃO INVÁLIDO|" + kUnidade});
 }
 
 TEST_F(UnidGestoraTest, AtUnGestWithoutEntityRowHasNoRecord) {
-    EXPECT_EQ(run(AtUnGest, "ATUNGEST", "09"), "1200803\r\n3000000\r\n");
+    EXPECT_EQ(run(kAtUnGestFile, "09"), "1200803\r\n3000000\r\n");
     EXPECT_TRUE(entries().empty());
 }
 
@@ -129,19 +132,19 @@ TEST_F(UnidGestoraTest, OrdenaAndRespContWriteOneRecord) {
         SCOPED_TRACE(c.entity);
         ASSERT_EQ(c.ordena.size(), 30u);
         ASSERT_EQ(c.respCont.size(), 36u);
-        EXPECT_EQ(run(Ordena, "Ordena", c.entity), "1200803\r\n" + c.ordena + "\r\n" + c.trailer + "\r\n");
+        EXPECT_EQ(run(kOrdenaFile, c.entity), "1200803\r\n" + c.ordena + "\r\n" + c.trailer + "\r\n");
         EXPECT_EQ(entries(), c.ordenaLog);
-        EXPECT_EQ(run(RespCont, "RespCont", c.entity), "1200803\r\n" + c.respCont + "\r\n" + c.trailer + "\r\n");
+        EXPECT_EQ(run(kRespContFile, c.entity), "1200803\r\n" + c.respCont + "\r\n" + c.trailer + "\r\n");
         EXPECT_EQ(entries(), c.respContLog);
     }
-    EXPECT_EQ(kOrdenaLayout.recordLength(), 30);
-    EXPECT_EQ(kRespContLayout.recordLength(), 36);
+    EXPECT_EQ(kOrdena.layout.recordLength(), 30);
+    EXPECT_EQ(kRespCont.layout.recordLength(), 36);
 }
 
 TEST_F(UnidGestoraTest, SingleRecordFilesDoNotStepTheFileBar) {
-    run(Ordena, "Ordena", "01");
+    run(kOrdenaFile, "01");
     EXPECT_EQ(obs.lastFileMax, 1);
     EXPECT_EQ(obs.lastFilePos, 0);
-    run(AtUnGest, "ATUNGEST", "01");
+    run(kAtUnGestFile, "01");
     EXPECT_EQ(obs.lastFilePos, 1);
 }
