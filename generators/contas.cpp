@@ -108,13 +108,13 @@ std::string contaQuery(const RunContext&) {
 }
 
 // The court's chart is loaded after the query, before the first record.
-void loadCourtChart(Exporter& ex, const FileFormat&) {
+void loadCourtChart(Exporter& ex, const FileFormat& f) {
     try {
         RecordSet& xml = ex.dm.CdsXml;
         loadCourtTable(xml, ex.iniFile(), kPlanoContasTable);
         ex.fileState.emplace<CourtChart>(xml, courtTablePath(ex.iniFile(), kPlanoContasTable).string());
     } catch (const std::exception& err) {
-        throw GenerationError("Erro ao gerar o arquivo " + ex.ctx.currentFileName + ": " + err.what());
+        stopFile(ex, f.fileName, err.what());
     }
 }
 
