@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "config/encoding.h"
+#include "engine/supportdocs.h"
 #include "engine/values.h"
 
 namespace tcese {
@@ -100,6 +101,12 @@ std::string oneLine(Row& row, std::string value) {
 std::string unsignedAmount(Row&, std::string value) {
     if (!value.empty() && value.front() == '-') value.erase(0, 1);
     return value;
+}
+
+std::string supportingDocument(Row& row, std::string value) {
+    std::string name = documentName(value);
+    documentFileCheck(row.exporter(), row.format().logName(), name, row.line());
+    return name;
 }
 
 namespace {

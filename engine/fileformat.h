@@ -158,6 +158,9 @@ std::string idOrBlank(Row& row, std::string value);
 std::string oneLine(Row& row, std::string value);
 // An amount without its minus sign (annulments and reversals are reported unsigned).
 std::string unsignedAmount(Row& row, std::string value);
+// A supporting document's file name from its base name; a document missing from the
+// folder the user chose is logged for this line.
+std::string supportingDocument(Row& row, std::string value);
 
 // Detail records from a second statement run once per row of the format's query,
 // with that row's `keyColumn` as its one parameter.

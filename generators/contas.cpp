@@ -9,65 +9,12 @@
 #include "config/encoding.h"
 #include "data/datapacket.h"
 #include "engine/courttables.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
+#include "engine/ret.h"
 #include "engine/values.h"
-#include "generators/estrutura.h"
+#include "generators/budgetstructure.h"
 
 namespace tcese {
-
-// After the record type "2". Kind "" marks the fields formatted here.
-constexpr FieldSpec kContaFields[] = {
-    {"ANO", 4, "T"},
-    {"COD_CONTA", 34, "I"},
-    {"COD_RED_CONTA", 10, "I"},
-    {"COD_CONTA_TC", 4, "T"},
-    {"NOME_CONTA", 50, "T"},
-    {"NIVEL", 2, "T"},
-    {"RECEBE", 1, "T"},
-    {"ANO_ANTERIOR", 4, "T"},
-    {"CODIGO_TCE", 34, "T"},
-    {"BANCO", 4, "T"},
-    {"AGENCIA", 6, ""},  // kind "I", or blanks without a bank
-    {"CONTA", 10, ""},
-    {"DIGITO", 2, ""},
-    {"SQSUBTIPO", 2, "I"},
-    {"FILLER", 4, "T"},
-};
-const Layout kContaLayout{kContaFields};
-
-constexpr FieldSpec kFundAltFields[] = {
-    {"TIPO_ATO", 2, "T"},
-    {"DECRETO", 10, "I"},
-    {"DT_PUBL_ATO", 8, "D"},
-    {"LEI", 10, "I"},
-    {"DT_PUBL_LEI", 8, "D"},
-    {"TIPO_ALTERACAO", 2, "T"},
-    {"DT_ALT", 8, "D"},
-    {"VALOR_ACRESCIMO", 15, ""},  // kind "V2", or the zeros constant
-    {"VALOR_REDUCAO", 15, ""},
-    {"ESPECIF", 120, "T"},
-};
-const Layout kFundAltLayout{kFundAltFields};
-
-constexpr FieldSpec kFonteRecFields[] = {
-    {"TIPO_ATO", 2, "T"},
-    {"NUMERO_ATO", 10, "I"},
-    {"TIPO_FONTE", 2, "T"},
-    {"VALOR", 15, "V2"},
-};
-const Layout kFonteRecLayout{kFonteRecFields};
-
-constexpr FieldSpec kAltOrcFields[] = {
-    {"TIPO_ALTERACAO", 2, "T"},
-    {"ATO", 10, "I"},
-    {"PROJATIV", 4, "T"},
-    {"BALCO_TCE", 8, "I"},
-    {"FONCODIGO", 3, "T"},
-    {"MICROREGIAO", 2, "T"},
-    {"TIPO_DOTACAO", 1, "T"},
-    {"VALOR", 15, "V2"},
-};
-const Layout kAltOrcLayout{kAltOrcFields};
 
 namespace {
 
@@ -150,228 +97,224 @@ std::optional<int> wholeNumber(std::string_view text) {
     return v;
 }
 
-void contaValues(Exporter& ex, RecordSet& rs, Record& rec, CourtChart& chart) {
-    auto log = [&](std::string_view descricao) { ex.Log("CONTA.TXT", "ERRO", descricao, kResolverConta, rec.line()); };
-    const std::string codConta = col(rs, "COD_CONTA");
-    const std::string seq = col(rs, "COD_CONTA_TC");
-    const std::string recebe = col(rs, "RECEBE");
-    const std::string nivel = col(rs, "NIVEL");
-    chart.position(seq);
-
-    rec.add("ANO", ex.ctx.fiscalYear);
-    if (isBlank(codConta)) log("CODIGO DA CONTA NÃO PODE FICAR EM BRANCO");
-    rec.add("COD_CONTA", codConta);
-    rec.add("COD_RED_CONTA", col(rs, "COD_RED_CONTA"));
-    rec.add("COD_CONTA_TC", recebe == "1" ? seq : std::string());
-    std::string nome = col(rs, "NOME_CONTA");
-    if (isBlank(nome)) {
-        log("NOME DA CONTA NÃO PODE FICAR EM BRANCO");
-        nome = "NAO CONSTA";
-    }
-    rec.add("NOME_CONTA", nome);
-    rec.add("NIVEL", nivel);
-    rec.add("RECEBE", recebe);
-
-    const std::optional<int> level = wholeNumber(nivel);
-    if (!level) throwFieldError(ex, rec.line(), "NIVEL", nivel, NumberError("'" + nivel + "' não é um número"));
-    if (*level >= 2) {
-        const std::optional<int> year = wholeNumber(ex.ctx.fiscalYear);
-        if (!year)
-            throwFieldError(ex, rec.line(), "ANO_ANTERIOR", ex.ctx.fiscalYear,
-                            NumberError("'" + ex.ctx.fiscalYear + "' não é um ano válido"));
-        rec.add("ANO_ANTERIOR", std::to_string(*year - 1));
-        rec.add("CODIGO_TCE", col(rs, "CODIGO_TCE"));
-    } else {
-        rec.add("ANO_ANTERIOR", "");
-        rec.add("CODIGO_TCE", "");
-    }
-
-    const std::string banco = col(rs, "BANCO");
-    // Revenue accounts (3111) never carry a bank, whatever DESCON says.
-    const bool hasBank = banco != "000" && !isBlank(banco) && utf8Prefix(codConta, 4) != "3111";
-    if (hasBank) {
-        const std::string conta = col(rs, "CONTA");
-        rec.add("BANCO", banco);
-        rec.add("AGENCIA", ex.Ret(6, col(rs, "AGENCIA"), "S", "I"));
-        rec.add("CONTA", ex.Ret(10, conta, "S", "I"));
-        rec.add("DIGITO", ex.Ret(2, retorna_digito(conta), "S", "I"));
-    } else {
-        rec.add("BANCO", "");
-        rec.add("AGENCIA", vazio(6));
-        rec.add("CONTA", vazio(10));
-        rec.add("DIGITO", vazio(2));
-    }
-    rec.add("SQSUBTIPO", recebe == "1" ? col(ex.dm.CdsXml, kSubTipoField) : std::string());
-    rec.add("FILLER", "");
+std::string contaQuery(const RunContext&) {
+    return "SELECT A.BALCO AS COD_CONTA, A.BALCO AS COD_RED_CONTA, A.SEQ_TCE AS COD_CONTA_TC, "
+           "A.TITCO AS NOME_CONTA, A.CODIGO_TCE, CASE WHEN SUBSTRING(A.BALCO FROM 2 FOR 5) = '00000' "
+           "THEN '01' WHEN SUBSTRING(A.BALCO FROM 3 FOR 4) = '0000'  THEN '02' WHEN SUBSTRING(A.BALCO "
+           "FROM 4 FOR 3) = '000'   THEN '03' WHEN SUBSTRING(A.BALCO FROM 5 FOR 2) = '00'    THEN "
+           "'04' ELSE '05' END AS NIVEL, B.BANCO, B.AGENCIA, B.CONTA, CAST(NULL AS VARCHAR(2)) AS "
+           "DIGITO, CASE WHEN SUBSTRING(A.BALCO FROM 5 FOR 2) = '00' THEN '2' ELSE '1' END AS RECEBE "
+           "FROM CONPLA A LEFT JOIN DESCON B ON B.BALCO = A.BALCO ";
 }
+
+// The court's chart is loaded after the query, before the first record.
+void loadCourtChart(Exporter& ex, const FileFormat& f) {
+    try {
+        RecordSet& xml = ex.dm.CdsXml;
+        loadCourtTable(xml, ex.iniFile(), kPlanoContasTable);
+        ex.fileState.emplace<CourtChart>(xml, courtTablePath(ex.iniFile(), kPlanoContasTable).string());
+    } catch (const std::exception& err) {
+        stopFile(ex, f.fileName, err.what());
+    }
+}
+
+bool receives(const Row& r) { return r.col("RECEBE") == "1"; }
+
+std::string contaTc(Row& r) { return receives(r) ? r.col("COD_CONTA_TC") : std::string(); }
+
+std::string nameOrNotStated(Row&, std::string nome) { return isBlank(nome) ? "NAO CONSTA" : nome; }
+
+// The account's level; one that is not a whole number stops the file.
+int level(const Row& r) {
+    const std::string nivel = r.col("NIVEL");
+    const std::optional<int> n = wholeNumber(nivel);
+    if (!n) throwFieldError(r.exporter(), r.line(), "NIVEL", nivel, NumberError("'" + nivel + "' não é um número"));
+    return *n;
+}
+
+// The year before the run's, for the accounts below the first two levels.
+std::string previousYear(Row& r) {
+    if (level(r) < 2) return {};
+    const std::string& fiscalYear = r.ctx().fiscalYear;
+    const std::optional<int> year = wholeNumber(fiscalYear);
+    if (!year)
+        throwFieldError(r.exporter(), r.line(), "ANO_ANTERIOR", fiscalYear,
+                        NumberError("'" + fiscalYear + "' não é um ano válido"));
+    return std::to_string(*year - 1);
+}
+
+std::string courtCode(Row& r) { return level(r) >= 2 ? r.col("CODIGO_TCE") : std::string(); }
+
+// Revenue accounts (3111) never carry a bank, whatever DESCON says.
+bool hasBank(const Row& r) {
+    const std::string banco = r.col("BANCO");
+    return banco != "000" && !isBlank(banco) && utf8Prefix(r.col("COD_CONTA"), 4) != "3111";
+}
+
+std::string bank(Row& r) { return hasBank(r) ? r.col("BANCO") : std::string(); }
+
+// Kind "I", or blanks without a bank.
+std::string bankNumber(Row& r, const std::string& value) {
+    const int width = r.field().width;
+    return hasBank(r) ? r.Ret(width, value, "I") : vazio(width);
+}
+std::string agency(Row& r) { return bankNumber(r, r.col("AGENCIA")); }
+std::string account(Row& r) { return bankNumber(r, r.col("CONTA")); }
+std::string accountDigit(Row& r) { return bankNumber(r, retorna_digito(r.col("CONTA"))); }
+
+std::string subType(Row& r) {
+    r.state<CourtChart>().position(r.col("COD_CONTA_TC"));
+    return receives(r) ? col(r.exporter().dm.CdsXml, kSubTipoField) : std::string();
+}
+
+std::string blank(Row&) { return {}; }
+
+// After the record type "2". Kind "" marks the fields formatted by their rule.
+constexpr FieldSpec kContaFields[] = {
+    {"ANO", 4, "T", made(runYear)},
+    {"COD_CONTA", 34, "I", required("CODIGO DA CONTA NÃO PODE FICAR EM BRANCO")},
+    {"COD_RED_CONTA", 10, "I"},
+    {"COD_CONTA_TC", 4, "T", made(contaTc)},
+    {"NOME_CONTA", 50, "T", required("NOME DA CONTA NÃO PODE FICAR EM BRANCO").thenApply(nameOrNotStated)},
+    {"NIVEL", 2, "T"},
+    {"RECEBE", 1, "T"},
+    {"ANO_ANTERIOR", 4, "T", made(previousYear)},
+    {"CODIGO_TCE", 34, "T", made(courtCode)},
+    {"BANCO", 4, "T", made(bank)},
+    {"AGENCIA", 6, "", made(agency)},
+    {"CONTA", 10, "", made(account)},
+    {"DIGITO", 2, "", made(accountDigit)},
+    {"SQSUBTIPO", 2, "I", made(subType)},
+    {"FILLER", 4, "T", made(blank)},
+};
 
 // Month and year of DESALD.DTLAN, as the budget-change queries select them.
-std::string changesOfMonth(const RunContext& c) {
-    return "WHERE EXTRACT(MONTH FROM A.DTLAN) = '" + c.monthCode + "' " + "AND EXTRACT(YEAR FROM A.DTLAN) = '" +
-           c.fiscalYear + "' ";
+std::string changesOfMonth(const RunContext& c) { return "WHERE " + monthFilter(c, "A.DTLAN"); }
+
+std::string fundAltQuery(const RunContext& c) {
+    return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, CAST(A.DECRETO AS INTEGER) AS DECRETO, "
+           "CAST(B.DTLAN as DATE) AS DT_PUBL_ATO, CAST(B.LEI as INTEGER) AS LEI, CAST(B.DTLEI "
+           "AS DATE) AS DT_PUBL_LEI, CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' "
+           "END TIPO_ALTERACAO,CAST(A.DTLAN AS DATE) AS DT_ALT, A.VALOR, CAST(NULL AS "
+           "VARCHAR(120)) AS ESPECIF FROM DESALD A INNER JOIN CADDECRETO B ON B.DECRETO = "
+           "A.DECRETO INNER JOIN DESDIS C ON C.FICHA = A.FICHA " +
+           changesOfMonth(c) + entityFilter(c, "C") + " ";
 }
 
-void fundAltValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    // A field that may not be blank, checked before it is written.
-    auto required = [&](std::string_view field, std::string_view descricao) {
-        const std::string v = col(rs, field);
-        if (isBlank(v)) ex.Log("FUNDALT.TXT", "ERRO", descricao, kResolverFundAlt, rec.line());
-        rec.add(field, v);
-    };
-    rec.add("TIPO_ATO", col(rs, "TIPO_ATO"));
-    required("DECRETO", "NUMERO DO ATO NÃO PODE FICAR EM BRANCO");
-    required("DT_PUBL_ATO", "DATA DE PUBLICAÇÃO DO ATO NÃO PODE FICAR EM BRANCO");
-    required("LEI", "NUMERO DA LEI DA ALTERAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("DT_PUBL_LEI", "DATA DE PUBLICAÇÃO DA LEI NÃO PODE FICAR EM BRANCO");
-    rec.add("TIPO_ALTERACAO", col(rs, "TIPO_ALTERACAO"));
-    required("DT_ALT", "DATA DE ALTERAÇÃO DA LEI NÃO PODE FICAR EM BRANCO");
-
-    // An addition goes to field 8, a reduction (or nothing) to field 9.
-    const std::string valor = col(rs, "VALOR");
-    const std::optional<Decimal> amount = Decimal::tryParse(valor);
-    const bool positive = amount && *amount > Decimal{};
-    auto amountField = [&](std::string_view field) {
-        try {
-            return ex.Ret(15, valor, "S", "V2");
-        } catch (const std::exception& e) {
-            throwFieldError(ex, rec.line(), field, valor, e);
-        }
-    };
-    rec.add("VALOR_ACRESCIMO", positive ? amountField("VALOR_ACRESCIMO") : ex.Ret(15, kZeros15, "S", "T"));
-    rec.add("VALOR_REDUCAO", positive ? ex.Ret(15, kZeros15, "S", "T") : amountField("VALOR_REDUCAO"));
-    rec.add("ESPECIF", col(rs, "ESPECIF"));
+bool isAddition(const Row& r) {
+    const std::optional<Decimal> amount = Decimal::tryParse(r.col("VALOR"));
+    return amount && *amount > Decimal{};
 }
+
+// An addition goes to field 8, a reduction (or nothing) to field 9; the other one
+// is zeros.
+std::string changeAmount(Row& r, bool due) {
+    if (!due) return r.Ret(15, kZeros15, "T");
+    const std::string valor = r.col("VALOR");
+    try {
+        return r.Ret(15, valor, "V2");
+    } catch (const std::exception& e) {
+        throwFieldError(r.exporter(), r.line(), r.field().name, valor, e);
+    }
+}
+std::string addition(Row& r) { return changeAmount(r, isAddition(r)); }
+std::string reduction(Row& r) { return changeAmount(r, !isAddition(r)); }
+
+constexpr FieldSpec kFundAltFields[] = {
+    {"TIPO_ATO", 2, "T"},
+    {"DECRETO", 10, "I", required("NUMERO DO ATO NÃO PODE FICAR EM BRANCO")},
+    {"DT_PUBL_ATO", 8, "D", required("DATA DE PUBLICAÇÃO DO ATO NÃO PODE FICAR EM BRANCO")},
+    {"LEI", 10, "I", required("NUMERO DA LEI DA ALTERAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"DT_PUBL_LEI", 8, "D", required("DATA DE PUBLICAÇÃO DA LEI NÃO PODE FICAR EM BRANCO")},
+    {"TIPO_ALTERACAO", 2, "T"},
+    {"DT_ALT", 8, "D", required("DATA DE ALTERAÇÃO DA LEI NÃO PODE FICAR EM BRANCO")},
+    {"VALOR_ACRESCIMO", 15, "", made(addition)},
+    {"VALOR_REDUCAO", 15, "", made(reduction)},
+    {"ESPECIF", 120, "T"},
+};
+
+std::string unidOrcQuery(const RunContext& c) {
+    return "SELECT DISTINCT A.CODLO,T.NOME FROM DESDIS A INNER JOIN TABUNIDADE T "
+           "ON T.CODLO = A.CODLO WHERE A.PODER <> '99' " +
+           entityFilter(c, "A") + " ";
+}
+
+std::string projativQuery(const RunContext& c) {
+    return "SELECT A.PROJATIV, B.NOME,B.nome AS OBJETIVO,A.PODER||A.ORGAO AS COD_ORGAO, "
+           "A.CODLO AS UNID_ORC,A.FUNCAO,A.SUBFUNCAO,A.PROGRAMA FROM DESORC A INNER JOIN "
+           "TABPROJATIV B ON B.PROJATIV = A.PROJATIV WHERE A.PODER <> 99 " +
+           entityFilter(c, "A") + " ";
+}
+
+std::string programaQuery(const RunContext& c) {
+    return "SELECT DISTINCT A.PROGRAMA, B.NOME FROM DESORC A INNER JOIN "
+           "TABPROGRAMA B ON B.PROGRAMA = A.PROGRAMA WHERE A.PODER <> 99 " +
+           entityFilter(c, "A") + " ";
+}
+
+std::string orgaoQuery(const RunContext&) {
+    return "SELECT DISTINCT A.PODER||A.ORGAO AS ORGAO,A.NOME FROM TABORGAO A INNER JOIN DESORC B ON "
+           "B.PODER = A.PODER AND B.ORGAO = A.ORGAO WHERE A.PODER <> '99'";
+}
+
+std::string fonteRecQuery(const RunContext& c) {
+    // Always one entity, "00" included.
+    return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, A.DECRETO AS NUMERO_ATO, "
+           "CASE WHEN A.IE = '1' THEN '01' WHEN A.IE = '2' THEN '03' WHEN A.IE = "
+           "'3' THEN '05' WHEN A.IE = '4' THEN '04' END AS TIPO_FONTE, A.VALOR "
+           "FROM DESALD A INNER JOIN DESDIS B ON A.FICHA = B.FICHA " +
+           changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "'";
+}
+
+std::string altOrcQuery(const RunContext& c) {
+    // Always one entity, "00" included.
+    return "SELECT CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' END "
+           "TIPO_ALTERACAO, A.DECRETO AS ATO, B.PROJATIV, B.BALCO_TCE, B.FONCODIGO, "
+           "CAST('00' AS VARCHAR(2)) AS MICROREGIAO, CASE WHEN SUM(A.VALOR) > 0 THEN '1' WHEN "
+           "SUM(A.VALOR) < 0 THEN '2' END AS TIPO_DOTACAO, SUM(A.VALOR) AS VALOR FROM DESALD A "
+           "INNER JOIN DESDIS B ON B.FICHA = A.FICHA " +
+           changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "' " + "GROUP BY " +
+           "A.IE, " + "A.DECRETO, " + "B.PROJATIV, " + "B.BALCO_TCE, " + "B.FONCODIGO";
+}
+
+constexpr FieldSpec kFonteRecFields[] = {
+    {"TIPO_ATO", 2, "T"},
+    {"NUMERO_ATO", 10, "I"},
+    {"TIPO_FONTE", 2, "T"},
+    {"VALOR", 15, "V2"},
+};
+
+constexpr FieldSpec kAltOrcFields[] = {
+    {"TIPO_ALTERACAO", 2, "T"},
+    {"ATO", 10, "I"},
+    {"PROJATIV", 4, "T"},
+    {"BALCO_TCE", 8, "I"},
+    {"FONCODIGO", 3, "T"},
+    {"MICROREGIAO", 2, "T"},
+    {"TIPO_DOTACAO", 1, "T"},
+    {"VALOR", 15, "V2"},
+};
+
+constexpr FileOptions kLoadsChart{.prepare = loadCourtChart};
+constexpr FileOptions kQueryFirst{FileOptions::Order::QueryFirst};
 
 }  // namespace
 
-void Conta(Exporter& ex, std::string_view fileName) {
-    std::optional<CourtChart> chart;
-    FileGenerator g{fileName, kContaLayout,
-                    [](const RunContext&) {
-                        return std::string(
-                            "SELECT A.BALCO AS COD_CONTA, A.BALCO AS COD_RED_CONTA, A.SEQ_TCE AS COD_CONTA_TC, "
-                            "A.TITCO AS NOME_CONTA, A.CODIGO_TCE, CASE WHEN SUBSTRING(A.BALCO FROM 2 FOR 5) = '00000' "
-                            "THEN '01' WHEN SUBSTRING(A.BALCO FROM 3 FOR 4) = '0000'  THEN '02' WHEN SUBSTRING(A.BALCO "
-                            "FROM 4 FOR 3) = '000'   THEN '03' WHEN SUBSTRING(A.BALCO FROM 5 FOR 2) = '00'    THEN "
-                            "'04' ELSE '05' END AS NIVEL, B.BANCO, B.AGENCIA, B.CONTA, CAST(NULL AS VARCHAR(2)) AS "
-                            "DIGITO, CASE WHEN SUBSTRING(A.BALCO FROM 5 FOR 2) = '00' THEN '2' ELSE '1' END AS RECEBE "
-                            "FROM CONPLA A LEFT JOIN DESCON B ON B.BALCO = A.BALCO ");
-                    },
-                    [&chart](Exporter& e, RecordSet& rs, Record& rec) { contaValues(e, rs, rec, *chart); }};
-    // The court's chart is loaded after the query, before the first record.
-    g.recordCount = [&chart](Exporter& e) -> long {
-        try {
-            RecordSet& xml = e.dm.CdsXml;
-            loadCourtTable(xml, e.iniFile(), kPlanoContasTable);
-            chart.emplace(xml, courtTablePath(e.iniFile(), kPlanoContasTable).string());
-        } catch (const std::exception& err) {
-            throw GenerationError("Erro ao gerar o arquivo " + e.ctx.currentFileName + ": " + err.what());
-        }
-        return e.dm.CdsGeral.recordCount();
-    };
-    runFileGenerator(ex, g);
-}
-
-void FundAlt(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(
-        ex, FileGenerator{fileName, kFundAltLayout,
-                          [](const RunContext& c) {
-                              return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, CAST(A.DECRETO AS INTEGER) AS DECRETO, "
-                                     "CAST(B.DTLAN as DATE) AS DT_PUBL_ATO, CAST(B.LEI as INTEGER) AS LEI, CAST(B.DTLEI "
-                                     "AS DATE) AS DT_PUBL_LEI, CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' "
-                                     "END TIPO_ALTERACAO,CAST(A.DTLAN AS DATE) AS DT_ALT, A.VALOR, CAST(NULL AS "
-                                     "VARCHAR(120)) AS ESPECIF FROM DESALD A INNER JOIN CADDECRETO B ON B.DECRETO = "
-                                     "A.DECRETO INNER JOIN DESDIS C ON C.FICHA = A.FICHA " +
-                                     changesOfMonth(c) + entityFilter(c, "C") + " ";
-                          },
-                          fundAltValues});
-}
-
-void UnidOrc_mensal(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kUnidOrcLayout,
-                                       [](const RunContext& c) {
-                                           return "SELECT DISTINCT A.CODLO,T.NOME FROM DESDIS A INNER JOIN TABUNIDADE T "
-                                                  "ON T.CODLO = A.CODLO WHERE A.PODER <> '99' " +
-                                                  entityFilter(c, "A") + " ";
-                                       },
-                                       unidOrcValues});
-}
-
-void Projativ_Mensal(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(
-        ex, FileGenerator{fileName, kProjativLayout,
-                          [](const RunContext& c) {
-                              return "SELECT A.PROJATIV, B.NOME,B.nome AS OBJETIVO,A.PODER||A.ORGAO AS COD_ORGAO, "
-                                     "A.CODLO AS UNID_ORC,A.FUNCAO,A.SUBFUNCAO,A.PROGRAMA FROM DESORC A INNER JOIN "
-                                     "TABPROJATIV B ON B.PROJATIV = A.PROJATIV WHERE A.PODER <> 99 " +
-                                     entityFilter(c, "A") + " ";
-                          },
-                          projativValues});
-}
-
-void Programa_Mensal(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kProgramaLayout,
-                                       [](const RunContext& c) {
-                                           return "SELECT DISTINCT A.PROGRAMA, B.NOME FROM DESORC A INNER JOIN "
-                                                  "TABPROGRAMA B ON B.PROGRAMA = A.PROGRAMA WHERE A.PODER <> 99 " +
-                                                  entityFilter(c, "A") + " ";
-                                       },
-                                       programaValues});
-}
-
-void Orgao_Mensal(Exporter& ex, std::string_view fileName) {
-    FileGenerator g{fileName, kOrgaoLayout,
-                    [](const RunContext&) {
-                        return std::string(
-                            "SELECT DISTINCT A.PODER||A.ORGAO AS ORGAO,A.NOME FROM TABORGAO A INNER JOIN DESORC B ON "
-                            "B.PODER = A.PODER AND B.ORGAO = A.ORGAO WHERE A.PODER <> '99'");
-                    },
-                    orgaoValues};
-    g.order = FileGenerator::Order::QueryFirst;
-    runFileGenerator(ex, g);
-}
-
-void FonteRec(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kFonteRecLayout,
-                                       [](const RunContext& c) {
-                                           // Always one entity, "00" included.
-                                           return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, A.DECRETO AS NUMERO_ATO, "
-                                                  "CASE WHEN A.IE = '1' THEN '01' WHEN A.IE = '2' THEN '03' WHEN A.IE = "
-                                                  "'3' THEN '05' WHEN A.IE = '4' THEN '04' END AS TIPO_FONTE, A.VALOR "
-                                                  "FROM DESALD A INNER JOIN DESDIS B ON A.FICHA = B.FICHA " +
-                                                  changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "'";
-                                       },
-                                       [](Exporter&, RecordSet& rs, Record& rec) {
-                                           rec.add("TIPO_ATO", col(rs, "TIPO_ATO"))
-                                               .add("NUMERO_ATO", col(rs, "NUMERO_ATO"))
-                                               .add("TIPO_FONTE", col(rs, "TIPO_FONTE"))
-                                               .add("VALOR", col(rs, "VALOR"));
-                                       }});
-}
-
-void AltOrc(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(
-        ex, FileGenerator{fileName, kAltOrcLayout,
-                          [](const RunContext& c) {
-                              // Always one entity, "00" included.
-                              return "SELECT CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' END "
-                                     "TIPO_ALTERACAO, A.DECRETO AS ATO, B.PROJATIV, B.BALCO_TCE, B.FONCODIGO, "
-                                     "CAST('00' AS VARCHAR(2)) AS MICROREGIAO, CASE WHEN SUM(A.VALOR) > 0 THEN '1' WHEN "
-                                     "SUM(A.VALOR) < 0 THEN '2' END AS TIPO_DOTACAO, SUM(A.VALOR) AS VALOR FROM DESALD A "
-                                     "INNER JOIN DESDIS B ON B.FICHA = A.FICHA " +
-                                     changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "' " + "GROUP BY " +
-                                     "A.IE, " + "A.DECRETO, " + "B.PROJATIV, " + "B.BALCO_TCE, " + "B.FONCODIGO";
-                          },
-                          [](Exporter&, RecordSet& rs, Record& rec) {
-                              rec.add("TIPO_ALTERACAO", col(rs, "TIPO_ALTERACAO"))
-                                  .add("ATO", col(rs, "ATO"))
-                                  .add("PROJATIV", col(rs, "PROJATIV"))
-                                  .add("BALCO_TCE", col(rs, "BALCO_TCE"))
-                                  .add("FONCODIGO", col(rs, "FONCODIGO"))
-                                  .add("MICROREGIAO", col(rs, "MICROREGIAO"))
-                                  .add("TIPO_DOTACAO", col(rs, "TIPO_DOTACAO"))
-                                  .add("VALOR", col(rs, "VALOR"));
-                          }});
-}
+// Every account of the chart (no entity filter), each mapped to the court's chart.
+const FileFormat kConta{"Conta", {kContaFields}, contaQuery, kResolverConta, nullptr, kLoadsChart};
+// The acts behind the budget changes of the month.
+const FileFormat kFundAlt{"FundAlt", {kFundAltFields}, fundAltQuery, kResolverFundAlt};
+// The budget units with appropriations of the year.
+const FileFormat kUnidOrcMensal{"UnidOrc", {kUnidOrcFields}, unidOrcQuery};
+// The projects and activities of the budget.
+const FileFormat kProjativMensal{"Projativ", {kProjativFields}, projativQuery};
+// The programmes of the budget.
+const FileFormat kProgramaMensal{"Programa", {kProgramaFields}, programaQuery};
+// The bodies of the budget, of every entity; the query runs before the file exists.
+const FileFormat kOrgaoMensal{"Orgao", {kOrgaoFields}, orgaoQuery, {}, nullptr, kQueryFirst};
+// The funding sources of the month's budget changes.
+const FileFormat kFonteRec{"FonteRec", {kFonteRecFields}, fonteRecQuery};
+// The month's budget changes by appropriation.
+const FileFormat kAltOrc{"AltOrc", {kAltOrcFields}, altOrcQuery};
 
 }  // namespace tcese

@@ -2,74 +2,12 @@
 
 #include <string>
 
-#include "engine/filegenerator.h"
-#include "engine/supportdocs.h"
+#include "engine/fileformat.h"
 #include "engine/values.h"
 
 namespace tcese {
 
 namespace {
-
-// After the record type "2".
-constexpr FieldSpec kLicitFields[] = {
-    {"ANO_PROC", 4, "T"},
-    {"MODALIDADE", 2, "T"},
-    {"PROC_LICIT", 16, "I"},
-    {"TIPO_ESP_MODAL", 2, "T"},
-    {"TIPO_ATO_LEGAL", 2, "T"},
-    {"NUMERO_ATO_LEGAL", 10, "T"},
-    {"DATA_INICIO", 8, "D"},
-    {"OBJETO", 250, "T"},
-    {"VALOR_PREVISTO", 15, "V2"},
-    {"DATA_ORDENADOR", 8, "D"},
-    {"DADO_PUBL", 1, "I"},
-    {"DATA_JULG", 8, "D"},
-    {"VEIC_PUBL", 120, "T"},
-    {"DADO_PARECER", 1, "I"},
-    {"NUM_PARECER", 10, "I"},
-    {"DATA_PARECER", 8, "D"},
-    {"RESP_PARECER", 50, "T"},
-    {"DATA_ABERTURA", 8, "D"},
-    {"DATA_JULGAMENTO", 8, "D"},
-    {"CRITERIO", 1, "T"},
-    {"DATA_HOMOL", 8, "D"},
-    {"ARQ_EDITAL", 50, "T"},
-    {"ARQ_ATAABER_JULG", 50, "T"},
-    {"ARQ_PARECER", 50, "T"},
-    {"ARQ_RECUR", 50, "T"},
-    {"LICIT_CONV", 1, "T"},
-    {"RECUR", 1, "T"},
-};
-
-constexpr FieldSpec kPublLicFields[] = {
-    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"},
-    {"DTPUB", 8, "D"},    {"NROPUBL", 4, "I"},    {"TIPOPUBL", 120, "T"},
-};
-
-constexpr FieldSpec kItemLicFields[] = {
-    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"}, {"ITEM", 4, "I"},
-    {"DISC1", 250, "T"},  {"UNID1", 3, "T"},      {"QUAN1", 10, "DP"},
-};
-
-constexpr FieldSpec kConviLicFields[] = {
-    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"},    {"NUMERO", 16, "I"},  {"TIPO_FORNEC", 1, "T"},
-    {"DOC", 14, "I"},     {"TIPO_NUM_DOC", 20, "T"}, {"DATA_REC", 8, "T"},
-};
-
-constexpr FieldSpec kPartLicFields[] = {
-    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"}, {"TIPO_FORNEC", 1, "T"}, {"DOC", 14, "I"},
-};
-
-constexpr FieldSpec kItemPartFields[] = {
-    {"ANO_PROC", 4, "T"},     {"MODALIDADE", 2, "T"},  {"NUMERO", 16, "I"},    {"TIPO_FORNEC", 1, "T"},
-    {"DOC", 14, "I"},         {"ITEM", 4, "I"},        {"VALOR_UNIT", 15, "V3"}, {"RESULT", 1, "T"},
-    {"VALOR_TOT", 15, "V2"},  {"QUANTIDADE", 10, "DP"}, {"VALORACAO_FINAL", 15, "T"},
-};
-
-constexpr FieldSpec kDotLicitFields[] = {
-    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"},    {"PROJATIV", 4, "T"},
-    {"ELEMENTO", 8, "T"}, {"FONCODIGO", 3, "T"},  {"MICROREGIAO", 2, "T"},
-};
 
 constexpr std::string_view kMenuLicitacao = "MÓDULO COMPRAS - LICITAÇÃO";
 
@@ -82,9 +20,7 @@ constexpr std::string_view kModalidade =
 
 // Processes opened in the run's month and year.
 std::string openedInMonth(const RunContext& ctx, std::string_view alias) {
-    const std::string a(alias);
-    return "WHERE EXTRACT(MONTH FROM " + a + ".DATAE) = '" + ctx.monthCode + "' " + "AND EXTRACT(YEAR FROM " + a +
-           ".DATAE) = '" + ctx.fiscalYear + "' ";
+    return "WHERE " + monthFilter(ctx, std::string(alias) + ".DATAE");
 }
 
 std::string licitQuery(const RunContext& ctx) {
@@ -154,123 +90,104 @@ std::string itemPartQuery(const RunContext& ctx) {
 }
 
 std::string dotLicitQuery(const RunContext& ctx) {
-    return "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
-           ", CADLIC.NUMERO, DESDIS.PROJATIV, DESDIS.BALCO_TCE AS ELEMENTO, DESDIS.FONCODIGO, CAST('00' AS "
-           "VARCHAR(2)) AS MICROREGIAO FROM CADLIC LEFT JOIN DESPES ON DESPES.NUMLIC = CADLIC.NUMLIC LEFT JOIN "
-           "DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE EXTRACT(MONTH FROM CADLIC.DATAE) = '" +
-           ctx.monthCode + "' " + "AND EXTRACT(YEAR FROM CADLIC.DATAE) = '" + ctx.fiscalYear + "'";
+    std::string sql = "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
+                      ", CADLIC.NUMERO, DESDIS.PROJATIV, DESDIS.BALCO_TCE AS ELEMENTO, DESDIS.FONCODIGO, CAST('00' "
+                      "AS VARCHAR(2)) AS MICROREGIAO FROM CADLIC LEFT JOIN DESPES ON DESPES.NUMLIC = CADLIC.NUMLIC "
+                      "LEFT JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA " +
+                      openedInMonth(ctx, "CADLIC");
+    sql.pop_back();  // this statement ends at the year, without a blank
+    return sql;
 }
 
-void licitValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    auto check = [&](bool problem, std::string_view descricao) {
-        if (problem) ex.Log("LICIT.TXT", "ERRO", descricao, kMenuLicitacao, rec.line());
-    };
-    auto required = [&](std::string_view field, std::string_view descricao) {
-        const std::string v = col(rs, field);
-        check(isBlank(v), descricao);
-        rec.add(field, v);
-    };
-    required("ANO_PROC", "ANO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("MODALIDADE", "MODALIDADE DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("PROC_LICIT", "NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("TIPO_ESP_MODAL", "TIPO ESPECIFICO DA MODALIDADE DE LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("TIPO_ATO_LEGAL",
-             "TIPO DO ATO LEGAL QUE CRIOU A COMISSÃO RESPONSAVEL PELA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("NUMERO_ATO_LEGAL",
-             "NÚMERO DO ATO LEGAL QUE CRIOU A COMISSÃO RESPONSAVEL PELA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("DATA_INICIO", "DATA INICIO DA COMISSÃO RESPONSAVEL NÃO PODE FICAR EM BRANCO");
-    required("OBJETO", "DESCRIÇÃO DO OBJETO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
+// The publication fields are due only when the process was published.
+bool published(const Row& r) { return r.col("DADO_PUBL") == "1"; }
+
+// After the record type "2".
+constexpr FieldSpec kLicitFields[] = {
+    {"ANO_PROC", 4, "T", required("ANO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"MODALIDADE", 2, "T", required("MODALIDADE DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"PROC_LICIT", 16, "I", required("NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"TIPO_ESP_MODAL", 2, "T", required("TIPO ESPECIFICO DA MODALIDADE DE LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"TIPO_ATO_LEGAL", 2, "T",
+     required("TIPO DO ATO LEGAL QUE CRIOU A COMISSÃO RESPONSAVEL PELA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"NUMERO_ATO_LEGAL", 10, "T",
+     required("NÚMERO DO ATO LEGAL QUE CRIOU A COMISSÃO RESPONSAVEL PELA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"DATA_INICIO", 8, "D", required("DATA INICIO DA COMISSÃO RESPONSAVEL NÃO PODE FICAR EM BRANCO")},
+    {"OBJETO", 250, "T", required("DESCRIÇÃO DO OBJETO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
     // A NULL estimated value is logged, then stops the file: an amount cannot be blank.
-    required("VALOR_PREVISTO", "VALOR PREVISTO DA LICICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("DATA_ORDENADOR",
-             "DATA DE AUTORIZAÇÃO PELO ORDENADOR PARA ABERTURA DO PROCESSO NÃO PODE FICAR EM BRANCO");
+    {"VALOR_PREVISTO", 15, "V2", required("VALOR PREVISTO DA LICICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"DATA_ORDENADOR", 8, "D",
+     required("DATA DE AUTORIZAÇÃO PELO ORDENADOR PARA ABERTURA DO PROCESSO NÃO PODE FICAR EM BRANCO")},
+    {"DADO_PUBL", 1, "I"},
+    {"DATA_JULG", 8, "D", requiredIf(published, "DATA DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"VEIC_PUBL", 120, "T",
+     requiredIf(published, "VEÍCULO DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"DADO_PARECER", 1, "I"},
+    {"NUM_PARECER", 10, "I"},
+    {"DATA_PARECER", 8, "D"},
+    {"RESP_PARECER", 50, "T"},
+    {"DATA_ABERTURA", 8, "D", required("DATA DE ABERTURA DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"DATA_JULGAMENTO", 8, "D", required("DATA DE JULGAMENTO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"CRITERIO", 1, "T"},
+    {"DATA_HOMOL", 8, "D", required("DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"ARQ_EDITAL", 50, "T", through(supportingDocument)},
+    {"ARQ_ATAABER_JULG", 50, "T", through(supportingDocument)},
+    {"ARQ_PARECER", 50, "T"},
+    {"ARQ_RECUR", 50, "T"},
+    {"LICIT_CONV", 1, "T"},
+    {"RECUR", 1, "T"},
+};
 
-    // The publication fields are due only when the process was published.
-    const std::string dadoPubl = col(rs, "DADO_PUBL");
-    rec.add("DADO_PUBL", dadoPubl);
-    const std::string dataJulg = col(rs, "DATA_JULG");
-    check(dadoPubl == "1" && isBlank(dataJulg), "DATA DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    rec.add("DATA_JULG", dataJulg);
-    const std::string veicPubl = col(rs, "VEIC_PUBL");
-    check(dadoPubl == "1" && isBlank(veicPubl), "VEÍCULO DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    rec.add("VEIC_PUBL", veicPubl);
+constexpr FieldSpec kPublLicFields[] = {
+    {"ANO_PROC", 4, "T", required("ANO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"MODALIDADE", 2, "T", required("MODALIDADE DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"NUMERO", 16, "I", required("NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"DTPUB", 8, "D", required("DATA DE PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"NROPUBL", 4, "I", required("NÚMERO DA PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+    {"TIPOPUBL", 120, "T", required("TIPO DE PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO")},
+};
 
-    rec.add("DADO_PARECER", col(rs, "DADO_PARECER"));
-    rec.add("NUM_PARECER", col(rs, "NUM_PARECER"));
-    rec.add("DATA_PARECER", col(rs, "DATA_PARECER"));
-    rec.add("RESP_PARECER", col(rs, "RESP_PARECER"));
-    required("DATA_ABERTURA", "DATA DE ABERTURA DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    required("DATA_JULGAMENTO", "DATA DE JULGAMENTO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
-    rec.add("CRITERIO", col(rs, "CRITERIO"));
-    required("DATA_HOMOL", "DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO");
+// The files without checks: every column as the database holds it.
+constexpr FieldSpec kItemLicFields[] = {
+    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"}, {"ITEM", 4, "I"},
+    {"DISC1", 250, "T"},  {"UNID1", 3, "T"},      {"QUAN1", 10, "DP"},
+};
 
-    const std::string edital = documentName(col(rs, "ARQ_EDITAL"));
-    rec.add("ARQ_EDITAL", edital);
-    const std::string ata = documentName(col(rs, "ARQ_ATAABER_JULG"));
-    rec.add("ARQ_ATAABER_JULG", ata);
-    rec.add("ARQ_PARECER", col(rs, "ARQ_PARECER"));
-    rec.add("ARQ_RECUR", col(rs, "ARQ_RECUR"));
-    rec.add("LICIT_CONV", col(rs, "LICIT_CONV"));
-    rec.add("RECUR", col(rs, "RECUR"));
+constexpr FieldSpec kConviLicFields[] = {
+    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"},    {"NUMERO", 16, "I"},  {"TIPO_FORNEC", 1, "T"},
+    {"DOC", 14, "I"},     {"TIPO_NUM_DOC", 20, "T"}, {"DATA_REC", 8, "T"},
+};
 
-    documentFileCheck(ex, "LICIT.TXT", edital, rec.line());
-    documentFileCheck(ex, "LICIT.TXT", ata, rec.line());
-}
+constexpr FieldSpec kPartLicFields[] = {
+    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"}, {"TIPO_FORNEC", 1, "T"}, {"DOC", 14, "I"},
+};
 
-void publLicValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    auto required = [&](std::string_view field, std::string_view descricao) {
-        const std::string v = col(rs, field);
-        if (isBlank(v)) ex.Log("PUBLLIC.TXT", "ERRO", descricao, kMenuLicitacao, rec.line());
-        rec.add(field, v);
-    };
-    required("ANO_PROC", "ANO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("MODALIDADE", "MODALIDADE DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("NUMERO", "NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("DTPUB", "DATA DE PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("NROPUBL", "NÚMERO DA PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-    required("TIPOPUBL", "TIPO DE PUBLICAÇÃO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO");
-}
+constexpr FieldSpec kItemPartFields[] = {
+    {"ANO_PROC", 4, "T"},     {"MODALIDADE", 2, "T"},  {"NUMERO", 16, "I"},    {"TIPO_FORNEC", 1, "T"},
+    {"DOC", 14, "I"},         {"ITEM", 4, "I"},        {"VALOR_UNIT", 15, "V3"}, {"RESULT", 1, "T"},
+    {"VALOR_TOT", 15, "V2"},  {"QUANTIDADE", 10, "DP"}, {"VALORACAO_FINAL", 15, "T"},
+};
 
-// The files without checks: every column as the database holds it, in layout order.
-void plainValues(Exporter&, RecordSet& rs, Record& rec, const Layout& layout) {
-    for (const FieldSpec& f : layout.fields) rec.add(f.name, col(rs, f.name));
-}
-
-void run(Exporter& ex, std::string_view fileName, const Layout& layout, std::string (*query)(const RunContext&)) {
-    runFileGenerator(ex, FileGenerator{fileName, layout, query, [&layout](Exporter& e, RecordSet& rs, Record& rec) {
-                                           plainValues(e, rs, rec, layout);
-                                       }});
-}
+constexpr FieldSpec kDotLicitFields[] = {
+    {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"},    {"PROJATIV", 4, "T"},
+    {"ELEMENTO", 8, "T"}, {"FONCODIGO", 3, "T"},  {"MICROREGIAO", 2, "T"},
+};
 
 }  // namespace
 
-const Layout kLicitLayout{kLicitFields};
-const Layout kPublLicLayout{kPublLicFields};
-const Layout kItemLicLayout{kItemLicFields};
-const Layout kConviLicLayout{kConviLicFields};
-const Layout kPartLicLayout{kPartLicFields};
-const Layout kItemPartLayout{kItemPartFields};
-const Layout kDotLicitLayout{kDotLicitFields};
-
 // One record per process and linked commission; a process without one is left out.
-void Licit(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kLicitLayout, licitQuery, licitValues});
-}
-
+const FileFormat kLicit{"Licit", {kLicitFields}, licitQuery, kMenuLicitacao};
 // Only the processes with a publication date.
-void PublLic(Exporter& ex, std::string_view fileName) {
-    runFileGenerator(ex, FileGenerator{fileName, kPublLicLayout, publLicQuery, publLicValues});
-}
-
-void ItemLic(Exporter& ex, std::string_view fileName) { run(ex, fileName, kItemLicLayout, itemLicQuery); }
-
-void ConviLic(Exporter& ex, std::string_view fileName) { run(ex, fileName, kConviLicLayout, conviLicQuery); }
-
-void PartLic(Exporter& ex, std::string_view fileName) { run(ex, fileName, kPartLicLayout, partLicQuery); }
-
-void ItemPart(Exporter& ex, std::string_view fileName) { run(ex, fileName, kItemPartLayout, itemPartQuery); }
-
+const FileFormat kPublLic{"PublLic", {kPublLicFields}, publLicQuery, kMenuLicitacao};
+// The items put to bid, in process and item order.
+const FileFormat kItemLic{"ItemLic", {kItemLicFields}, itemLicQuery, kMenuLicitacao};
+// The suppliers invited to each process.
+const FileFormat kConviLic{"ConviLic", {kConviLicFields}, conviLicQuery, kMenuLicitacao};
+// The suppliers taking part in each process.
+const FileFormat kPartLic{"PartLic", {kPartLicFields}, partLicQuery, kMenuLicitacao};
+// Each participant's price per item.
+const FileFormat kItemPart{"ItemPart", {kItemPartFields}, itemPartQuery, kMenuLicitacao};
 // A process without commitments still gives one record, its appropriation blank.
-void DotLicit(Exporter& ex, std::string_view fileName) { run(ex, fileName, kDotLicitLayout, dotLicitQuery); }
+const FileFormat kDotLicit{"DotLicit", {kDotLicitFields}, dotLicitQuery, kMenuLicitacao};
 
 }  // namespace tcese

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "data/datapacket.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/catalogue.h"
 #include "generators/contas.h"
 #include "engine_support.h"
@@ -60,9 +60,10 @@ protected:
     }
 
     // The file's records without CR LF; every record must end with CR LF.
-    std::vector<std::string> lines(GeneratorFn run, const char* name) {
-        run(*ex, name);
-        const std::string bytes = readBytes(out.path() / (std::string(name) + ".txt"));
+    std::vector<std::string> lines(const FileFormat& f) {
+        writeFile(*ex, f);
+        const std::string name(f.fileName);
+        const std::string bytes = readBytes(out.path() / (name + ".txt"));
         std::vector<std::string> r;
         std::size_t at = 0;
         for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
@@ -72,8 +73,8 @@ protected:
     }
 
     // Detail records (without the leading "2"), sorted: the queries give no order.
-    std::vector<std::string> details(GeneratorFn run, const char* name, int length) {
-        const std::vector<std::string> all = lines(run, name);
+    std::vector<std::string> details(const FileFormat& f, int length) {
+        const std::vector<std::string> all = lines(f);
         EXPECT_GE(all.size(), 2u);
         if (all.size() < 2) return {};
         EXPECT_EQ(all.front(), "1200703");
@@ -129,7 +130,7 @@ TEST_F(ContasTest, CatalogueStepsAndRecordLengths) {
         if (it == expected.end()) continue;
         SCOPED_TRACE(s.operation);
         EXPECT_EQ(s.fileName, it->second.first);
-        ASSERT_NE(s.run, nullptr);
+        ASSERT_TRUE(s.available());
         ASSERT_NE(s.layout(), nullptr);
         EXPECT_EQ(s.layout()->recordLength(), it->second.second);
     }
@@ -140,20 +141,20 @@ TEST_F(ContasTest, CatalogueStepsAndRecordLengths) {
 // for entity 00, Conta and Orgao never filter. A month without data gives empty files.
 TEST_F(ContasTest, QueriesPerEntityAndEmptyMonth) {
     struct Case {
-        GeneratorFn run;
+        const FileFormat* format;
         const char* name;
         const char* filter01;  // the part of the "01" text that "00" changes
         const char* filter00;
     };
     const Case cases[] = {
-        {Conta, "Conta", "", ""},
-        {FundAlt, "FundAlt", " AND C.EMPRESA = '01'", ""},
-        {UnidOrc_mensal, "UnidOrc_mensal", " AND A.EMPRESA = '01'", ""},
-        {Projativ_Mensal, "Projativ_Mensal", " AND A.EMPRESA = '01'", ""},
-        {Programa_Mensal, "Programa_Mensal", " AND A.EMPRESA = '01'", ""},
-        {Orgao_Mensal, "Orgao_Mensal", "", ""},
-        {FonteRec, "FonteRec", "B.EMPRESA = '01'", "B.EMPRESA = '00'"},
-        {AltOrc, "AltOrc", "B.EMPRESA = '01'", "B.EMPRESA = '00'"},
+        {&kConta, "Conta", "", ""},
+        {&kFundAlt, "FundAlt", " AND C.EMPRESA = '01'", ""},
+        {&kUnidOrcMensal, "UnidOrc_mensal", " AND A.EMPRESA = '01'", ""},
+        {&kProjativMensal, "Projativ_Mensal", " AND A.EMPRESA = '01'", ""},
+        {&kProgramaMensal, "Programa_Mensal", " AND A.EMPRESA = '01'", ""},
+        {&kOrgaoMensal, "Orgao_Mensal", "", ""},
+        {&kFonteRec, "FonteRec", "B.EMPRESA = '01'", "B.EMPRESA = '00'"},
+        {&kAltOrc, "AltOrc", "B.EMPRESA = '01'", "B.EMPRESA = '00'"},
     };
     const fs::path dir = fs::path(TCESE_SOURCE_DIR) / "tests" / "fixtures" / "queries";
     for (const Case& c : cases) {
@@ -168,11 +169,11 @@ TEST_F(ContasTest, QueriesPerEntityAndEmptyMonth) {
         expected.pop_back();
 
         ex->ctx.entityCode = "01";
-        EXPECT_EQ(lines(c.run, c.name), (std::vector<std::string>{"1200703", "3000000"}));
+        EXPECT_EQ(lines(*c.format), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
 
         ex->ctx.entityCode = "00";
-        lines(c.run, c.name);
+        lines(*c.format);
         const std::string from = c.filter01;
         if (!from.empty()) {
             const auto at = expected.find(from);
@@ -218,7 +219,7 @@ TEST_F(ContasTest, ContaRecordsAndChecks) {
                               sp(34) + noBank + "09" + sp(4);
     std::vector<std::string> expected = {level1, bank, revenue, level3, noSeq, blank};
     std::sort(expected.begin(), expected.end());
-    const std::vector<std::string> file = lines(Conta, "Conta");
+    const std::vector<std::string> file = lines(kConta);
     ASSERT_EQ(file.size(), 8u);
     EXPECT_EQ(file.front(), "1200703");
     EXPECT_EQ(file.back(), "3000006");
@@ -242,7 +243,7 @@ TEST_F(ContasTest, ContaRecordsAndChecks) {
 
     // Every account, whatever the entity.
     ex->ctx.entityCode = "02";
-    EXPECT_EQ(details(Conta, "Conta", 172), expected);
+    EXPECT_EQ(details(kConta, 172), expected);
 }
 
 // The search follows the type the chart declares: a case-insensitive prefix of a
@@ -275,7 +276,7 @@ TEST_F(ContasTest, ContaSubTypeByTheChartsFieldType) {
             want["0000" + balco] = subtipo;
         }
         std::map<std::string, std::string> got;
-        for (const std::string& d : details(Conta, "Conta", 172)) got[d.substr(38, 10)] = d.substr(165, 2);
+        for (const std::string& d : details(kConta, 172)) got[d.substr(38, 10)] = d.substr(165, 2);
         EXPECT_EQ(got, want);
     }
 }
@@ -302,7 +303,7 @@ TEST_F(ContasTest, ContaWithoutAUsableChart) {
         SCOPED_TRACE(c.inMessage);
         c.breakChart();
         try {
-            Conta(*ex, "Conta");
+            writeFile(*ex, kConta);
             ADD_FAILURE() << "no error";
         } catch (const GenerationError& e) {
             const std::string msg = e.what();
@@ -328,7 +329,7 @@ TEST_F(ContasTest, FundAltRecordsAndChecks) {
         act11 + "01" + "20070311" + Z15 + "-00000000005000" + rest,
     };
     std::sort(expected.begin(), expected.end());
-    const std::vector<std::string> file = lines(FundAlt, "FundAlt");
+    const std::vector<std::string> file = lines(kFundAlt);
     std::vector<std::string> got;
     std::vector<std::string> want;
     for (std::size_t i = 1; i + 1 < file.size(); ++i) {
@@ -347,7 +348,7 @@ TEST_F(ContasTest, FundAltRecordsAndChecks) {
     EXPECT_EQ(entries(), want);
 
     ex->ctx.entityCode = "00";
-    EXPECT_EQ(details(FundAlt, "FundAlt", 199).size(), 8u);
+    EXPECT_EQ(details(kFundAlt, 199).size(), 8u);
 }
 
 // FonteRec: one record per change, the source by kind of change (blank for others);
@@ -356,7 +357,7 @@ TEST_F(ContasTest, FundAltRecordsAndChecks) {
 TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
     budgetChanges();
     struct Case {
-        GeneratorFn run;
+        const FileFormat* format;
         const char* name;
         int length;
         const char* entity;
@@ -364,7 +365,7 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
     };
     const std::string a10 = "0000000010", a11 = "0000000011";
     const Case cases[] = {
-        {FonteRec, "FonteRec", 30, "01",
+        {&kFonteRec, "FonteRec", 30, "01",
          {
              "01" + a10 + "01" + "000000000150050",
              "01" + a10 + "01" + "000000000009950",
@@ -373,23 +374,23 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
              "01" + a11 + "03" + "000000000005000",
              "01" + a11 + "03" + "-00000000005000",
          }},
-        {FonteRec, "FonteRec", 30, "02", {"01" + a10 + "03" + "000000000030000"}},
-        {FonteRec, "FonteRec", 30, "00", {"01" + a10 + "05" + "000000000007525"}},
-        {AltOrc, "AltOrc", 46, "01",
+        {&kFonteRec, "FonteRec", 30, "02", {"01" + a10 + "03" + "000000000030000"}},
+        {&kFonteRec, "FonteRec", 30, "00", {"01" + a10 + "05" + "000000000007525"}},
+        {&kAltOrc, "AltOrc", 46, "01",
          {
              "01" + a10 + "2001" + "31901100" + "001" + "00" + "1" + "000000000160000",
              "09" + a10 + "2001" + "31901100" + "001" + "00" + "2" + "-00000000020000",
              "09" + a11 + "1001" + "44905100" + "101" + "00" + " " + Z15,
              "01" + a11 + "1001" + "44905100" + "101" + "00" + " " + Z15,  // 50 and -50
          }},
-        {AltOrc, "AltOrc", 46, "00", {"01" + a10 + "2002" + "33903000" + "001" + "00" + "1" + "000000000007525"}},
+        {&kAltOrc, "AltOrc", 46, "00", {"01" + a10 + "2002" + "33903000" + "001" + "00" + "1" + "000000000007525"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.entity);
         ex->ctx.entityCode = c.entity;
         std::vector<std::string> expected = c.details;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(details(c.run, c.name, c.length), expected);
+        EXPECT_EQ(details(*c.format, c.length), expected);
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -439,39 +440,39 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
         y + "03001" + pad("C\xC2MARA", 120),
     };
     struct Case {
-        GeneratorFn run;
+        const FileFormat* format;
         const char* name;
         int length;
         const char* entity;
         std::vector<std::string> details;
     };
     const Case cases[] = {
-        {UnidOrc_mensal, "UnidOrc", 61, "01",
+        {&kUnidOrcMensal, "UnidOrc", 61, "01",
          {y + pad("0101", 6) + pad("GABINETE", 50), y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50)}},
-        {UnidOrc_mensal, "UnidOrc", 61, "00",
+        {&kUnidOrcMensal, "UnidOrc", 61, "00",
          {y + pad("0101", 6) + pad("GABINETE", 50), y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50),
           y + pad("0301", 6) + pad("FUNDO", 50)}},
-        {Projativ_Mensal, "Projativ", 399, "01",
+        {&kProjativMensal, "Projativ", 399, "01",
          {projGab, projGab,
           y + "1001" + pad(esc, 120) + pad(esc, 250) + "02001" + pad("0201", 6) + "12" + "361" + "0002"}},
-        {Projativ_Mensal, "Projativ", 399, "00",
+        {&kProjativMensal, "Projativ", 399, "00",
          {projGab, projGab,
           y + "1001" + pad(esc, 120) + pad(esc, 250) + "02001" + pad("0201", 6) + "12" + "361" + "0002",
           y + "2002" + pad("FUNDO", 120) + pad("FUNDO", 250) + "03001" + pad("0301", 6) + "04" + "122" + "0003"}},
-        {Programa_Mensal, "Programa", 129, "01",
+        {&kProgramaMensal, "Programa", 129, "01",
          {y + "0001" + pad("APOIO ADMINISTRATIVO", 120), y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120)}},
-        {Programa_Mensal, "Programa", 129, "00",
+        {&kProgramaMensal, "Programa", 129, "00",
          {y + "0001" + pad("APOIO ADMINISTRATIVO", 120), y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120),
           y + "0003" + longName.substr(0, 120)}},
-        {Orgao_Mensal, "Orgao", 130, "01", orgaos},
-        {Orgao_Mensal, "Orgao", 130, "05", orgaos},
+        {&kOrgaoMensal, "Orgao", 130, "01", orgaos},
+        {&kOrgaoMensal, "Orgao", 130, "05", orgaos},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.entity);
         ex->ctx.entityCode = c.entity;
         std::vector<std::string> expected = c.details;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(details(c.run, c.name, c.length), expected);
+        EXPECT_EQ(details(*c.format, c.length), expected);
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -479,9 +480,9 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
 // Orgao alone runs its query before its file exists.
 TEST_F(ContasTest, OnlyOrgaoQueriesBeforeCreatingTheFile) {
     db.exec("drop table TABORGAO; drop table TABPROGRAMA; commit;");
-    const std::pair<GeneratorFn, const char*> cases[] = {{Orgao_Mensal, "Orgao"}, {Programa_Mensal, "Programa"}};
-    for (const auto& [run, name] : cases) {
-        EXPECT_THROW(run(*ex, name), GenerationError) << name;
+    const std::pair<const FileFormat*, const char*> cases[] = {{&kOrgaoMensal, "Orgao"}, {&kProgramaMensal, "Programa"}};
+    for (const auto& [format, name] : cases) {
+        EXPECT_THROW(writeFile(*ex, *format), GenerationError) << name;
         EXPECT_EQ(fs::exists(out.path() / (std::string(name) + ".txt")), std::string(name) != "Orgao") << name;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/contratos.h"
 #include "engine/supportdocs.h"
 #include "engine_support.h"
@@ -82,10 +82,10 @@ struct Contract {
     std::string veicanu = "null";
 };
 
-const GeneratedFile kContrato{"Contrato", Contratos, 723};
-const GeneratedFile kAditCont{"AditCont", AditCont, 756};
-const GeneratedFile kCancCont{"CancCont", CancCont, 413};
-const GeneratedFile kPartCont{"PartCont", PartCont, 36};
+const GeneratedFile kContratoFile{kContrato, 723};
+const GeneratedFile kAditContFile{kAditCont, 756};
+const GeneratedFile kCancContFile{kCancCont, 413};
+const GeneratedFile kPartContFile{kPartCont, 36};
 
 class ContratosTest : public GeneratorTest {
 protected:
@@ -134,18 +134,18 @@ std::string entry(const std::string& file, int line, const std::string& descrica
 }  // namespace
 
 TEST_F(ContratosTest, LayoutLengths) {
-    EXPECT_EQ(kContratosLayout.recordLength(), 723);
-    EXPECT_EQ(kAditContLayout.recordLength(), 756);
-    EXPECT_EQ(kCancContLayout.recordLength(), 413);
-    EXPECT_EQ(kPartContLayout.recordLength(), 36);
+    EXPECT_EQ(kContrato.layout.recordLength(), 723);
+    EXPECT_EQ(kAditCont.layout.recordLength(), 756);
+    EXPECT_EQ(kCancCont.layout.recordLength(), 413);
+    EXPECT_EQ(kPartCont.layout.recordLength(), 36);
 }
 
 // The statements are the court's texts with month, year and entity inserted. A
 // month without contracts gives files of header and trailer only.
 TEST_F(ContratosTest, QueriesAndEmptyMonth) {
-    for (const GeneratedFile* f : {&kContrato, &kAditCont, &kCancCont, &kPartCont}) {
+    for (const GeneratedFile* f : {&kContratoFile, &kAditContFile, &kCancContFile, &kPartContFile}) {
         SCOPED_TRACE(f->name);
-        const char* fixture = f == &kContrato ? "Contratos" : f->name;
+        const char* fixture = f == &kContratoFile ? "Contratos" : f->name;
         std::string expected = courtQuery(fixture);
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
@@ -182,7 +182,7 @@ TEST_F(ContratosTest, ContratoRecord) {
                                "1" + "0" + "0" + "1" + "0" + "1" +               // flags
                                sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16) + sp(6);
     ASSERT_EQ(record.size(), 723u);
-    EXPECT_EQ(lines(kContrato), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kContratoFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F(ContratosTest, ContratoTwiceAndMissingDocument) {
     commitment("'E1', '12/2007', '2007-02-01', '0012/2007'");
     commitment("'E2', '12/2007', '2007-02-01', '0012/2007'");
     document("CONTR122007.DOC.bak");
-    const std::vector<std::string> got = lines(kContrato);
+    const std::vector<std::string> got = lines(kContratoFile);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3], "3000002");
     EXPECT_EQ(got[1], got[2]);
@@ -311,7 +311,7 @@ TEST_F(ContratosTest, ContratoOriginsAndChecks) {
         reset();
         contract(k.c);
         for (const std::string& v : k.commitments) commitment(v);
-        const std::vector<std::string> got = lines(kContrato);
+        const std::vector<std::string> got = lines(kContratoFile);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[1].size(), 723u);
         for (const auto& [field, value] : k.fields) EXPECT_EQ(fieldAt(kContratosAt, got[1], field), value) << field;
@@ -334,14 +334,14 @@ TEST_F(ContratosTest, NullAmountStopsTheFile) {
         contract({.valcon = "null", .tipoco = k.tipoco});
         document("CONTR122007.DOC");
         try {
-            kContrato.run(*ex, kContrato.name);
+            kContratoFile.write(*ex);
             ADD_FAILURE() << "no error";
         } catch (const GenerationError& e) {
             const std::string msg = e.what();
             for (const char* part : {"Contrato.txt", "linha 2", "VALOR_CONTRATO"})
                 EXPECT_NE(msg.find(part), std::string::npos) << part << " not in: " << msg;
         }
-        EXPECT_EQ(fileLines(kContrato.name), std::vector<std::string>{"1200703"});
+        EXPECT_EQ(fileLines(kContratoFile.name), std::vector<std::string>{"1200703"});
         std::vector<std::string> expected;
         if (k.logged) expected.push_back(entry("CONTRATO.TXT", 2, "VALOR DO CONTRATO NÃO PODE FICAR EM BRANCO"));
         EXPECT_EQ(entries(), expected);
@@ -351,7 +351,7 @@ TEST_F(ContratosTest, NullAmountStopsTheFile) {
     contract({.dtassi = "'2006-10-10'"});
     db.exec("insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
             " ('12/2007', 1, 'PRAZO', null, '2007-03-20'); commit;");
-    EXPECT_THROW(kAditCont.run(*ex, kAditCont.name), GenerationError);
+    EXPECT_THROW(kAditContFile.write(*ex), GenerationError);
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("ADITCONT.TXT", 2, "VALOR DO TERMO ADITIVO NÃO PODE FICAR EM BRANCO")}));
 }
@@ -387,7 +387,7 @@ TEST_F(ContratosTest, AditContRecord) {
                                text.substr(0, 120) +                  // ESPECIFICACAO
                                "0090" + "1" + "0";
     ASSERT_EQ(record.size(), 756u);
-    EXPECT_EQ(lines(kAditCont), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kAditContFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("ADITCONT.TXT", 2, "VEÍCULO DE PUBLICAÇÃO NÃO PODE FICAR EM BRANCO")}));
 }
@@ -398,7 +398,7 @@ TEST_F(ContratosTest, AditContChecks) {
     contract({});
     db.exec("insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
             " ('12/2007', null, null, 0, '2007-03-20'); commit;");
-    const std::vector<std::string> got = lines(kAditCont);
+    const std::vector<std::string> got = lines(kAditContFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].size(), 756u);
     EXPECT_EQ(fieldAt(kAditContAt, got[1], "TERMO_ADITIVO"), zeros(16));
@@ -421,7 +421,7 @@ TEST_F(ContratosTest, CancContRecord) {
     const std::string record = std::string("2") + "2006" + zeros(11) + "72006" + "20070305" +
                                pad("RESCIS\xC3O AMIG\xC1VEL", 255) + "20070306" + pad("DI\xC1RIO OFICIAL", 120) + "1";
     ASSERT_EQ(record.size(), 413u);
-    EXPECT_EQ(lines(kCancCont), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kCancContFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -443,7 +443,7 @@ TEST_F(ContratosTest, CancContChecks) {
     for (const Case& k : cases) {
         reset();
         contract(k.c);
-        const std::vector<std::string> got = lines(kCancCont);
+        const std::vector<std::string> got = lines(kCancContFile);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[1].size(), 413u);
         EXPECT_EQ(fieldAt(kCancContAt, got[1], "DADO_PUBL"), k.dadoPubl);
@@ -457,11 +457,11 @@ TEST_F(ContratosTest, CancContChecks) {
 // query leaves no CancCont.txt but a Contrato.txt with its header.
 TEST_F(ContratosTest, QueryBeforeOrAfterTheFile) {
     ex->ctx.entityCode = "0'1";
-    for (const GeneratedFile* f : {&kContrato, &kAditCont, &kCancCont, &kPartCont}) {
+    for (const GeneratedFile* f : {&kContratoFile, &kAditContFile, &kCancContFile, &kPartContFile}) {
         SCOPED_TRACE(f->name);
-        EXPECT_THROW(f->run(*ex, f->name), GenerationError);
+        EXPECT_THROW(f->write(*ex), GenerationError);
         const fs::path file = period() / (std::string(f->name) + ".txt");
-        if (f == &kCancCont) {
+        if (f == &kCancContFile) {
             EXPECT_FALSE(fs::exists(file));
         } else {
             EXPECT_EQ(readBytes(file), "1200703\r\n");
@@ -494,14 +494,14 @@ TEST_F(ContratosTest, PartCont) {
                 "); commit;");
         const std::string record = "2" + std::string("2007") + pad("12/2007", 16) + k.tipo + k.numero;
         ASSERT_EQ(record.size(), 36u);
-        EXPECT_EQ(lines(kPartCont), (std::vector<std::string>{"1200703", record, "3000001"}));
+        EXPECT_EQ(lines(kPartContFile), (std::vector<std::string>{"1200703", record, "3000001"}));
         EXPECT_TRUE(entries().empty());
     }
 
     reset();
     contract({.codigo = "''"});
     db.exec("insert into DESFOR (CODIF, CODTIP, INSMF) values (10, '02', '123.456.789-09'); commit;");
-    const std::vector<std::string> got = lines(kPartCont);
+    const std::vector<std::string> got = lines(kPartContFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(fieldAt(kPartContAt, got[1], "CONTRATO"), sp(16));
     EXPECT_EQ(entries(), (std::vector<std::string>{

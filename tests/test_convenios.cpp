@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/convenios.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -64,9 +64,9 @@ struct Agreement {
     std::string empresa = "1";
 };
 
-const GeneratedFile kConvenio{"Convenio", Convenio, 683};
-const GeneratedFile kAditConv{"AditConv", AditConv, 797};
-const GeneratedFile kPartConv{"PartConv", PartConv, 51};
+const GeneratedFile kConvenioFile{kConvenio, 683};
+const GeneratedFile kAditConvFile{kAditConv, 797};
+const GeneratedFile kPartConvFile{kPartConv, 51};
 
 class ConveniosTest : public GeneratorTest {
 protected:
@@ -113,9 +113,9 @@ std::string entry(const std::string& file, int line, const std::string& descrica
 }  // namespace
 
 TEST_F(ConveniosTest, LayoutLengths) {
-    EXPECT_EQ(kConvenioLayout.recordLength(), 683);
-    EXPECT_EQ(kAditConvLayout.recordLength(), 797);
-    EXPECT_EQ(kPartConvLayout.recordLength(), 51);
+    EXPECT_EQ(kConvenio.layout.recordLength(), 683);
+    EXPECT_EQ(kAditConv.layout.recordLength(), 797);
+    EXPECT_EQ(kPartConv.layout.recordLength(), 51);
 }
 
 // The statements are the court's texts with month, year and entity inserted. A
@@ -124,7 +124,7 @@ TEST_F(ConveniosTest, QueriesAndEmptyMonth) {
     agreement({.data = "'2007-04-10'"});  // another month
     agreement({.convenio = "6", .empresa = "2"});  // another entity
     amendment("5, 1, 'FORA DO MES', 10, '2007-02-20', null");
-    for (const GeneratedFile* f : {&kConvenio, &kAditConv, &kPartConv}) {
+    for (const GeneratedFile* f : {&kConvenioFile, &kAditConvFile, &kPartConvFile}) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
@@ -159,7 +159,7 @@ TEST_F(ConveniosTest, ConvenioRecord) {
                                sp(50) +                        // NOME_ARQ_PARECER
                                "1" + "0" + "1";                // flags
     ASSERT_EQ(record.size(), 683u);
-    EXPECT_EQ(lines(kConvenio), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kConvenioFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -203,7 +203,7 @@ TEST_F(ConveniosTest, ConvenioFieldsAndChecks) {
         SCOPED_TRACE(k.name);
         reset();
         agreement(k.a);
-        const std::vector<std::string> got = lines(kConvenio);
+        const std::vector<std::string> got = lines(kConvenioFile);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[1].size(), 683u);
         for (const auto& [field, value] : k.fields) EXPECT_EQ(fieldAt(kConvenioAt, got[1], field), value) << field;
@@ -220,7 +220,7 @@ TEST_F(ConveniosTest, ConvenioTwiceAndMissingDocuments) {
     db.exec("insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '001', '1234-5', '12345-6');"
             " insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '104', '0987', '12345-6'); commit;");
     document("PLAPCONV32007.DOC");
-    std::vector<std::string> got = lines(kConvenio);
+    std::vector<std::string> got = lines(kConvenioFile);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3], "3000002");
     // Only bank and branch (positions 507 to 516) differ.
@@ -234,7 +234,7 @@ TEST_F(ConveniosTest, ConvenioTwiceAndMissingDocuments) {
     // Without a number: the number's check, then both documents named ".DOC".
     reset();
     agreement({.numconv = "null"});
-    got = lines(kConvenio);
+    got = lines(kConvenioFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(fieldAt(kConvenioAt, got[1], "CONVENIO"), zeros(16));
     EXPECT_EQ(fieldAt(kConvenioAt, got[1], "NOME_ARQ_CONV"), pad(".DOC", 50));
@@ -269,7 +269,7 @@ TEST_F(ConveniosTest, AditConvRecord) {
                                sp(120) +                              // ESPECIFICACAO
                                "1" + "0";
     ASSERT_EQ(record.size(), 797u);
-    EXPECT_EQ(lines(kAditConv), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kAditConvFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{missing("ADITCONV.TXT", 2, "ADCONVPLAPLIC5-2.DOC")}));
 }
 
@@ -278,7 +278,7 @@ TEST_F(ConveniosTest, AditConvRecord) {
 TEST_F(ConveniosTest, AditConvChecks) {
     agreement({});
     amendment("5, null, null, 0, '2007-03-15', null");
-    const std::vector<std::string> got = lines(kAditConv);
+    const std::vector<std::string> got = lines(kAditConvFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].size(), 797u);
     EXPECT_EQ(fieldAt(kAditConvAt, got[1], "ADITIVO"), zeros(16));
@@ -320,7 +320,7 @@ TEST_F(ConveniosTest, PartConv) {
         const std::string record = "2" + std::string("2007") + zeros(11) + "32007" + k.tipo + k.numero +
                                    zeros(7) + "15000050";
         ASSERT_EQ(record.size(), 51u);
-        EXPECT_EQ(lines(kPartConv), (std::vector<std::string>{"1200703", record, "3000001"}));
+        EXPECT_EQ(lines(kPartConvFile), (std::vector<std::string>{"1200703", record, "3000001"}));
         std::vector<std::string> expected;
         if (k.logged) expected.push_back(entry("PARTCONV.TXT", 2, "CNPJ OU CPF DO PARTICIPANTE NÃO PODE FICAR EM BRANCO"));
         EXPECT_EQ(entries(), expected);
@@ -341,15 +341,15 @@ TEST_F(ConveniosTest, NullAmountStopsTheFile) {
         std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {&kConvenio, "VALOR_CONVENIO", {}},
-        {&kAditConv, "VALOR", {entry("ADITCONV.TXT", 2, "VALOR DO ADITIVO NÃO PODE FICAR EM BRANCO")}},
-        {&kPartConv, "VALOR", {}},
+        {&kConvenioFile, "VALOR_CONVENIO", {}},
+        {&kAditConvFile, "VALOR", {entry("ADITCONV.TXT", 2, "VALOR DO ADITIVO NÃO PODE FICAR EM BRANCO")}},
+        {&kPartConvFile, "VALOR", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.f->name);
         ex->emptyLog();
         try {
-            k.f->run(*ex, k.f->name);
+            k.f->write(*ex);
             ADD_FAILURE() << "no error";
         } catch (const GenerationError& e) {
             const std::string msg = e.what();

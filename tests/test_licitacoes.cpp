@@ -6,7 +6,7 @@
 #include <map>
 
 #include "config/encoding.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/licitacoes.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -46,14 +46,14 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 constexpr const char* kMenu = "MÓDULO COMPRAS - LICITAÇÃO";
 
 
-const GeneratedFile kLicit{"Licit", Licit, 743};
-const GeneratedFile kPublLic{"PublLic", PublLic, 155};
-const GeneratedFile kItemLic{"ItemLic", ItemLic, 290};
-const GeneratedFile kConviLic{"ConviLic", ConviLic, 66};
-const GeneratedFile kPartLic{"PartLic", PartLic, 38};
-const GeneratedFile kItemPart{"ItemPart", ItemPart, 98};
-const GeneratedFile kDotLicit{"DotLicit", DotLicit, 40};
-const GeneratedFile* const kAll[] = {&kLicit, &kPublLic, &kItemLic, &kConviLic, &kPartLic, &kItemPart, &kDotLicit};
+const GeneratedFile kLicitFile{kLicit, 743};
+const GeneratedFile kPublLicFile{kPublLic, 155};
+const GeneratedFile kItemLicFile{kItemLic, 290};
+const GeneratedFile kConviLicFile{kConviLic, 66};
+const GeneratedFile kPartLicFile{kPartLic, 38};
+const GeneratedFile kItemPartFile{kItemPart, 98};
+const GeneratedFile kDotLicitFile{kDotLicit, 40};
+const GeneratedFile* const kAll[] = {&kLicitFile, &kPublLicFile, &kItemLicFile, &kConviLicFile, &kPartLicFile, &kItemPartFile, &kDotLicitFile};
 
 // One CADLIC row; every member is SQL text. The defaults make a clean process of
 // March 2007, published, judged and homologated.
@@ -126,8 +126,8 @@ std::string entry(const std::string& file, int line, const std::string& descrica
 }  // namespace
 
 TEST_F(LicitacoesTest, LayoutLengths) {
-    const Layout* const layouts[] = {&kLicitLayout,   &kPublLicLayout,  &kItemLicLayout, &kConviLicLayout,
-                                     &kPartLicLayout, &kItemPartLayout, &kDotLicitLayout};
+    const Layout* const layouts[] = {&kLicit.layout,   &kPublLic.layout,  &kItemLic.layout, &kConviLic.layout,
+                                     &kPartLic.layout, &kItemPart.layout, &kDotLicit.layout};
     for (std::size_t i = 0; i < std::size(kAll); ++i)
         EXPECT_EQ(layouts[i]->recordLength(), kAll[i]->length) << kAll[i]->name;
 }
@@ -184,11 +184,11 @@ TEST_F(LicitacoesTest, LicitRecordPerCommission) {
     const std::string first = record("015/2007  ", "20070102");
     const std::string second = record("7         ", "20060601");
     ASSERT_EQ(first.size(), 743u);
-    EXPECT_EQ(records(kLicit), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(records(kLicitFile), (std::vector<std::string>{first, second}));
     EXPECT_TRUE(entries().empty());
 
     // The unlinked process is in the other files all the same.
-    const std::vector<std::string> publ = records(kPublLic);
+    const std::vector<std::string> publ = records(kPublLicFile);
     ASSERT_EQ(publ.size(), 2u);
     EXPECT_EQ(fieldAt(kPublLicAt, publ[1], "NUMERO"), "0000000000092007");
 }
@@ -199,7 +199,7 @@ TEST_F(LicitacoesTest, MissingDocumentsAreLogged) {
     linked({.numlic = "L3", .numero = "null"});  // no number: the names are ".DOC"
     document("ATA_ABER0012007.DOC");
     document("LICIT22007.DOC");
-    const std::vector<std::string> file = lines(kLicit);
+    const std::vector<std::string> file = lines(kLicitFile);
     ASSERT_EQ(file.size(), 5u);
 
     // Lines follow the query's rows; which process is on which line is read back.
@@ -247,11 +247,11 @@ TEST_F(LicitacoesTest, ModalityTranslations) {
     db.exec("insert into DESFOR (CODIF, CODTIP, INSMF) values (1, '01', '11.222.333/0001-81'); commit;");
 
     std::map<std::string, std::string> licitOf, specificOf;
-    for (const std::string& r : records(kLicit)) {
+    for (const std::string& r : records(kLicitFile)) {
         licitOf[fieldAt(kLicitAt, r, "PROC_LICIT")] = fieldAt(kLicitAt, r, "MODALIDADE");
         specificOf[fieldAt(kLicitAt, r, "PROC_LICIT")] = fieldAt(kLicitAt, r, "TIPO_ESP_MODAL");
     }
-    for (const GeneratedFile* f : {&kPublLic, &kItemLic, &kConviLic, &kPartLic, &kItemPart, &kDotLicit}) {
+    for (const GeneratedFile* f : {&kPublLicFile, &kItemLicFile, &kConviLicFile, &kPartLicFile, &kItemPartFile, &kDotLicitFile}) {
         SCOPED_TRACE(f->name);
         std::map<std::string, std::string> modalityOf;
         for (const std::string& r : records(*f))
@@ -279,7 +279,7 @@ TEST_F(LicitacoesTest, JudgementCriterion) {
         linked({.numlic = "C" + std::to_string(n), .numero = "'" + std::to_string(n) + "'", .discr7 = discr7});
     }
     std::map<long, std::string> criterionOf;
-    for (const std::string& r : records(kLicit))
+    for (const std::string& r : records(kLicitFile))
         criterionOf[std::stol(fieldAt(kLicitAt, r, "PROC_LICIT"))] = fieldAt(kLicitAt, r, "CRITERIO");
     n = 0;
     for (const auto& [discr7, criterio] : cases) EXPECT_EQ(criterionOf[++n], criterio) << discr7;
@@ -293,7 +293,7 @@ TEST_F(LicitacoesTest, LicitChecks) {
                      .tipopubl = "null", .dtadj = "null", .dthom = "null"};
     linked(blank, 3);
     document(".DOC");  // 'LICIT' || NULL is NULL: both names are ".DOC"
-    std::vector<std::string> file = lines(kLicit);
+    std::vector<std::string> file = lines(kLicitFile);
     ASSERT_EQ(file.size(), 3u);
     const std::string r = file[1];
     EXPECT_EQ(r.size(), 743u);
@@ -324,12 +324,12 @@ TEST_F(LicitacoesTest, LicitChecks) {
     linked({.numlic = "U1", .dtpub = "null", .tipopubl = "null", .dthom = "null"});
     document("LICIT0012007.DOC");
     document("ATA_ABER0012007.DOC");
-    file = lines(kLicit);
+    file = lines(kLicitFile);
     ASSERT_EQ(file.size(), 3u);
     EXPECT_EQ(fieldAt(kLicitAt, file[1], "DADO_PUBL"), "0");
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("LICIT.TXT", 2, "DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
-    EXPECT_EQ(lines(kPublLic), (std::vector<std::string>{"1200703", "3000000"}));
+    EXPECT_EQ(lines(kPublLicFile), (std::vector<std::string>{"1200703", "3000000"}));
 }
 
 // A NULL amount cannot be formatted: after its blank entry the file stops with an
@@ -337,19 +337,19 @@ TEST_F(LicitacoesTest, LicitChecks) {
 TEST_F(LicitacoesTest, NullAmountsStopTheFile) {
     linked({.numlic = "V1", .valor = "null"});
     try {
-        Licit(*ex, "Licit");
+        kLicitFile.write(*ex);
         ADD_FAILURE() << "no error";
     } catch (const GenerationError& e) {
         EXPECT_NE(std::string(e.what()).find("VALOR_PREVISTO"), std::string::npos) << e.what();
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("LICIT.TXT", 2, "VALOR PREVISTO DA LICICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
-    EXPECT_EQ(fileLines(kLicit.name), (std::vector<std::string>{"1200703"}));
+    EXPECT_EQ(fileLines(kLicitFile.name), (std::vector<std::string>{"1200703"}));
 
     db.exec("insert into CADEST (CADPRO, DISC1, UNID1) values ('1', 'X', 'UN');"
             "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1) values ('V1', '1', 1, 1, null); commit;");
     try {
-        ItemLic(*ex, "ItemLic");
+        kItemLicFile.write(*ex);
         ADD_FAILURE() << "no error";
     } catch (const GenerationError& e) {
         EXPECT_NE(std::string(e.what()).find("QUAN1"), std::string::npos) << e.what();
@@ -362,7 +362,7 @@ TEST_F(LicitacoesTest, PublLicRecordAndChecks) {
     process({.numlic = "P3", .numero = "'003/2007'", .dtpub = "null"});                  // not published
     process({.numlic = "P4", .numero = "'004/2007'", .datae = "'2007-04-01'"});           // April
     process({.numlic = "P5", .numero = "'005/2006'", .datae = "'2006-03-10'"});           // a year before
-    const std::vector<std::string> file = lines(kPublLic);
+    const std::vector<std::string> file = lines(kPublLicFile);
     ASSERT_EQ(file.size(), 4u);
     const std::string full = "2"
                              "2007"
@@ -427,17 +427,17 @@ TEST_F(LicitacoesTest, ItemsAndSuppliers) {
 
     // ItemLic: the quantity is nowhere NULL but on item 2, so that item is left out here.
     db.exec("update CADPRO set QUAN1 = 3 where ITEM = 2; commit;");
-    EXPECT_EQ(records(kItemLic), (std::vector<std::string>{
+    EXPECT_EQ(records(kItemLicFile), (std::vector<std::string>{
                                      head + "0001" + padText("CIMENTO PORTLAND ÁGIL", 250) + "SAC" + "0000100500",
                                      head + "0002" + std::string(250, 'A') + sp(3) + "0000003000",
                                  }));
     db.exec("update CADPRO set QUAN1 = null where ITEM = 2; commit;");
 
     const std::string company = "2" "11222333000181", person = "1" "00011144477735", other = " " "00000000000000";
-    EXPECT_EQ(records(kConviLic), sorted({head + person + sp(20) + sp(8), head + company + sp(20) + sp(8),
+    EXPECT_EQ(records(kConviLicFile), sorted({head + person + sp(20) + sp(8), head + company + sp(20) + sp(8),
                                           head + other + sp(20) + sp(8)}));
-    EXPECT_EQ(records(kPartLic), sorted({head + person, head + company, head + other}));
-    EXPECT_EQ(records(kItemPart),
+    EXPECT_EQ(records(kPartLicFile), sorted({head + person, head + company, head + other}));
+    EXPECT_EQ(records(kItemPartFile),
               sorted({
                   head + person + "0001" + "000000000026000" + "P" + "000000000261300" + "0000100500" + sp(15),
                   head + company + "0001" + "000000000025123" + "V" + "000000000252490" + "0000100500" + sp(15),
@@ -459,7 +459,7 @@ TEST_F(LicitacoesTest, DotLicitAppropriations) {
             "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E2', 'L1', 1, '2007-04-15');"
             "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E3', 'L1', 2, '2007-03-16');"
             "commit;");
-    EXPECT_EQ(records(kDotLicit), (std::vector<std::string>{
+    EXPECT_EQ(records(kDotLicitFile), (std::vector<std::string>{
                                       "2" "2007" "09" "0000000000012007" "1002" "44905200" "01 " "00",
                                       "2" "2007" "09" "0000000000012007" "2001" "33903000" "100" "00",
                                       "2" "2007" "12" "0000000000022007" + sp(4) + sp(8) + sp(3) + "00",
