@@ -137,8 +137,20 @@ void buildRecord(Row& row, Record& rec) {
 void readRows(Exporter& ex, const FileFormat& f, RecordSet& rs) {
     if (f.options.loadRows) {
         f.options.loadRows(ex, f, rs);
-    } else {
+        return;
+    }
+    try {
         openStatement(ex, f.fileName, rs, f.query(ex.ctx));
+    } catch (const GenerationError&) {
+        if (!f.options.queryFailure || ex.ctx.cancelRequested) throw;
+        std::string why;
+        try {
+            why = f.options.queryFailure(ex, f);
+        } catch (const std::exception&) {
+            // The database's message stands.
+        }
+        if (why.empty()) throw;
+        stopFile(ex, f.fileName, why);
     }
 }
 

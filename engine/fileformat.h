@@ -194,6 +194,9 @@ struct FileOptions {
     // Trailer count other than the number of rows.
     long (*recordCount)(Exporter&) = nullptr;
     DetailStatement detail = {};
+    // Asked when the query fails: what the user must correct, found in the data. An
+    // empty answer (or a failure of its own) keeps the database's message.
+    std::string (*queryFailure)(Exporter&, const FileFormat&) = nullptr;
 };
 
 struct FileFormat {

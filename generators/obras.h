@@ -2,28 +2,18 @@
 // The public works registered in the month (ObraServ), their location (LocObra),
 // their supervising professionals (RespObra) and the agreements and contracts of
 // the month tied to a work of the same entity (ObraConv, ObraCont) or of another
-// one (ObraOCnv, ObraOCnt), from CADOBRA and the tables around it.
-#include <string_view>
-
+// one (ObraOCnv, ObraOCnt, files ObraOConv and ObraOCont), from CADOBRA and the
+// tables around it.
 namespace tcese {
 
-class Exporter;
-struct Layout;
+struct FileFormat;
 
-extern const Layout kObraServLayout;
-extern const Layout kLocObraLayout;
-extern const Layout kRespObraLayout;
-extern const Layout kObraConvLayout;
-extern const Layout kObraOCnvLayout;
-extern const Layout kObraContLayout;
-extern const Layout kObraOCntLayout;
-
-void ObraServ(Exporter& ex, std::string_view fileName);
-void LocObra(Exporter& ex, std::string_view fileName);
-void RespObra(Exporter& ex, std::string_view fileName);
-void ObraConv(Exporter& ex, std::string_view fileName);
-void ObraOCnv(Exporter& ex, std::string_view fileName);
-void ObraCont(Exporter& ex, std::string_view fileName);
-void ObraOCnt(Exporter& ex, std::string_view fileName);
+extern const FileFormat kObraServ;
+extern const FileFormat kLocObra;
+extern const FileFormat kRespObra;
+extern const FileFormat kObraConv;
+extern const FileFormat kObraOCnv;
+extern const FileFormat kObraCont;
+extern const FileFormat kObraOCnt;
 
 }  // namespace tcese

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine/values.h"
 #include "generators/dispensas.h"
 #include "engine_support.h"
@@ -54,23 +54,21 @@ struct Proc {
     std::string empresa = "1";
 };
 
-using Generator = void (*)(Exporter&, std::string_view);
-
 struct File : GeneratedFile {
     const char* op;       // the operation, and the name of its statement's fixture
     std::size_t numdisp;  // where the court puts the process number (16 characters)
 };
 
-const File kDispInex{{"DispInex", DispInex, 667}, "DispInex", 8};
-const File kPartDisp{{"PartDisp", PartDisp, 38}, "PartDisp", 8};
-const File kItemDisp{{"ItemDisp", ItemDisp, 335}, "ItemDisp", 8};
-const File kCertDisp{{"CertDisp", CertDisp, 206, 86}, "CertDisp", 8};  // 86: not of type 99
-const File kCnvDisp{{"CnvDisp", CnvDisp, 43}, "CnvDisp", 28};
-const File kCnvODisp{{"CnvODis", CnvODisp, 49}, "CnvODisp", 34};
-const File kCancDisp{{"CancDisp", CancDisp, 415}, "CancDisp", 8};
-const File kRespDisp{{"RespDisp", RespDisp, 374}, "RespDisp", 8};
-const File* const kAll[] = {&kDispInex, &kPartDisp, &kItemDisp, &kCertDisp,
-                            &kCnvDisp,  &kCnvODisp, &kCancDisp, &kRespDisp};
+const File kDispInexFile{{kDispInex, 667}, "DispInex", 8};
+const File kPartDispFile{{kPartDisp, 38}, "PartDisp", 8};
+const File kItemDispFile{{kItemDisp, 335}, "ItemDisp", 8};
+const File kCertDispFile{{kCertDisp, 206, 86}, "CertDisp", 8};  // 86: not of type 99
+const File kCnvDispFile{{kCnvDisp, 43}, "CnvDisp", 28};
+const File kCnvODispFile{{kCnvODisp, 49}, "CnvODisp", 34};
+const File kCancDispFile{{kCancDisp, 415}, "CancDisp", 8};
+const File kRespDispFile{{kRespDisp, 374}, "RespDisp", 8};
+const File* const kAll[] = {&kDispInexFile, &kPartDispFile, &kItemDispFile, &kCertDispFile,
+                            &kCnvDispFile,  &kCnvODispFile, &kCancDispFile, &kRespDispFile};
 
 // "2008", "08" and "0012" as twelve zeros and the number: the key of process 0012/08.
 const std::string kKey = "2008"
@@ -124,9 +122,9 @@ protected:
 
 TEST(DispensasLayouts, RecordLengths) {
     const std::pair<const File*, const Layout*> cases[] = {
-        {&kDispInex, &kDispInexLayout}, {&kPartDisp, &kPartDispLayout}, {&kItemDisp, &kItemDispLayout},
-        {&kCertDisp, &kCertDispLayout}, {&kCnvDisp, &kCnvDispLayout},   {&kCnvODisp, &kCnvODispLayout},
-        {&kCancDisp, &kCancDispLayout}, {&kRespDisp, &kRespDispLayout},
+        {&kDispInexFile, &kDispInex.layout}, {&kPartDispFile, &kPartDisp.layout}, {&kItemDispFile, &kItemDisp.layout},
+        {&kCertDispFile, &kCertDisp.layout}, {&kCnvDispFile, &kCnvDisp.layout},   {&kCnvODispFile, &kCnvODisp.layout},
+        {&kCancDispFile, &kCancDisp.layout}, {&kRespDispFile, &kRespDisp.layout},
     };
     for (const auto& [file, layout] : cases) EXPECT_EQ(layout->recordLength(), file->length) << file->name;
 }
@@ -170,10 +168,10 @@ TEST_F(DispensasTest, ProcessesPerFileAndEntity) {
     };
     const std::vector<int> started = {1, 5, 6};
     const Case cases[] = {
-        {&kDispInex, "01", started}, {&kPartDisp, "01", started}, {&kItemDisp, "01", started},
-        {&kCertDisp, "01", started}, {&kCnvDisp, "01", started},  {&kCnvODisp, "01", {}},
-        {&kCancDisp, "01", {2}},     {&kRespDisp, "01", started}, {&kDispInex, "02", {4}},
-        {&kCnvDisp, "02", {}},       {&kCnvODisp, "02", {4}},     {&kCancDisp, "02", {4}},
+        {&kDispInexFile, "01", started}, {&kPartDispFile, "01", started}, {&kItemDispFile, "01", started},
+        {&kCertDispFile, "01", started}, {&kCnvDispFile, "01", started},  {&kCnvODispFile, "01", {}},
+        {&kCancDispFile, "01", {2}},     {&kRespDispFile, "01", started}, {&kDispInexFile, "02", {4}},
+        {&kCnvDispFile, "02", {}},       {&kCnvODispFile, "02", {4}},     {&kCancDispFile, "02", {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
@@ -237,7 +235,7 @@ TEST_F(DispensasTest, DispInexRecords) {
                                        "2";                // agreement of another entity
     ASSERT_EQ(waiver.size(), 667u);
     ASSERT_EQ(nonRequirement.size(), 667u);
-    EXPECT_EQ(lines(kDispInex), (std::vector<std::string>{"1200703", nonRequirement, waiver, "3000002"}));
+    EXPECT_EQ(lines(kDispInexFile), (std::vector<std::string>{"1200703", nonRequirement, waiver, "3000002"}));
     EXPECT_EQ(logEntries(), 0);
 }
 
@@ -273,12 +271,12 @@ TEST_F(DispensasTest, DispInexVariants) {
         db.exec("delete from DISPINEX; commit;");
         process(p);
 
-        const std::vector<std::string> file = lines(kDispInex);
+        const std::vector<std::string> file = lines(kDispInexFile);
         ASSERT_EQ(file.size(), 3u);
         ASSERT_EQ(file[1].size(), 667u);
         for (const auto& [name, value] : c.fields) EXPECT_EQ(fieldAt(kDispInexAt, file[1], name), value) << name;
-        EXPECT_EQ(lines(kCnvDisp).size(), 2u + c.cnvDisp);
-        EXPECT_EQ(lines(kCnvODisp).size(), 2u + c.cnvODis);
+        EXPECT_EQ(lines(kCnvDispFile).size(), 2u + c.cnvDisp);
+        EXPECT_EQ(lines(kCnvODispFile).size(), 2u + c.cnvODis);
     }
 }
 
@@ -286,12 +284,12 @@ TEST_F(DispensasTest, DispInexVariants) {
 TEST_F(DispensasTest, AgreementRecords) {
     process({.codigo = "1", .numconv = "7"});
     process({.codigo = "2", .numdisp = "'0300/07'", .modalidade = "'09'", .numconv = "8"});
-    EXPECT_EQ(lines(kCnvDisp), (std::vector<std::string>{"1200703",
+    EXPECT_EQ(lines(kCnvDispFile), (std::vector<std::string>{"1200703",
                                                          "2"
                                                          "2007"
                                                          "0000000000052007" + kKey,
                                                          "3000001"}));
-    EXPECT_EQ(lines(kCnvODisp), (std::vector<std::string>{"1200703",
+    EXPECT_EQ(lines(kCnvODispFile), (std::vector<std::string>{"1200703",
                                                           "2"
                                                           "2006"
                                                           "0000000000032006"
@@ -314,11 +312,11 @@ TEST_F(DispensasTest, SupplierAndItemRecords) {
     const std::string person = "2" + kKey + "1" + "00012345678909";
     const std::string company = "2" + kKey + "2" + "11222333000181";
     const std::string other = "2" + kKey + "3" + zeros(14);
-    EXPECT_EQ(lines(kPartDisp), (std::vector<std::string>{"1200703", person, company, other, "3000003"}));
+    EXPECT_EQ(lines(kPartDispFile), (std::vector<std::string>{"1200703", person, company, other, "3000003"}));
 
     const std::string paper = "PAPEL A4  RESMA" + sp(235) + "PAC";  // line break as blanks; unit cut to 3
     const std::string pen = "CANETA ESFEROGR\xC1" "FICA" + sp(230) + "UN ";
-    EXPECT_EQ(lines(kItemDisp), (std::vector<std::string>{
+    EXPECT_EQ(lines(kItemDispFile), (std::vector<std::string>{
                                     "1200703",
                                     person + "0003" + paper +
                                         "0000002500"          // 2.5 with three implied decimals
@@ -352,7 +350,7 @@ TEST_F(DispensasTest, CertificateRecords) {
         company + "99" + "ALVAR\xC1 123" + sp(20) + "20070301" "20071231" + "ALVAR\xC1 DE FUNCIONAMENTO" + sp(97);
     ASSERT_EQ(other.size(), 86u);
     ASSERT_EQ(type99.size(), 206u);
-    EXPECT_EQ(lines(kCertDisp), (std::vector<std::string>{"1200703", other, type99, "3000002"}));
+    EXPECT_EQ(lines(kCertDispFile), (std::vector<std::string>{"1200703", other, type99, "3000002"}));
 }
 
 // The cancellation gets "20" before the year digits like the other files; a process
@@ -362,7 +360,7 @@ TEST_F(DispensasTest, CancellationAndResponsibleRecords) {
              .motCanc = "'DESISTÊNCIA DO FORNECEDOR'", .dtPublCanc = "'2007-03-20'"});
     process({.codigo = "2", .numdisp = "null", .dtInicio = "'2007-01-05'", .veicPubl = "null",
              .cancelado = "'S'", .motCanc = "null", .dtPublCanc = "'2007-03-21'"});
-    std::vector<std::string> canc = lines(kCancDisp);
+    std::vector<std::string> canc = lines(kCancDispFile);
     ASSERT_EQ(canc.size(), 4u);
     std::vector<std::string> records(canc.begin() + 1, canc.end() - 1);
     std::sort(records.begin(), records.end());
@@ -380,7 +378,7 @@ TEST_F(DispensasTest, CancellationAndResponsibleRecords) {
     EXPECT_EQ(canc.back(), "3000002");
 
     db.exec("delete from DISPINEX where CODIGO = 2; update DISPINEX set DT_INICIO = '2007-03-05'; commit;");
-    EXPECT_EQ(lines(kRespDisp), (std::vector<std::string>{"1200703",
+    EXPECT_EQ(lines(kRespDispFile), (std::vector<std::string>{"1200703",
                                                           "2" + kKey +
                                                               "12345678909"
                                                               "JOS\xC9 DA CONCEI\xC7\xC3O" + sp(83) +
@@ -401,12 +399,12 @@ TEST_F(DispensasTest, AmountsThatCannotBeWritten) {
         std::vector<std::string> parts;  // in the message
     };
     const Case cases[] = {
-        {"process without value", &kDispInex, {.valor = "null"}, nullptr, {"DispInex.txt", "linha 2", "VALOR"}},
-        {"item without quantity", &kItemDisp, {}, "1, 5, 1, '001.001.001', null, 10",
+        {"process without value", &kDispInexFile, {.valor = "null"}, nullptr, {"DispInex.txt", "linha 2", "VALOR"}},
+        {"item without quantity", &kItemDispFile, {}, "1, 5, 1, '001.001.001', null, 10",
          {"ItemDisp.txt", "linha 2", "QUANT"}},
-        {"item without total", &kItemDisp, {}, "1, 5, 1, '001.001.001', 2, null",
+        {"item without total", &kItemDispFile, {}, "1, 5, 1, '001.001.001', 2, null",
          {"ItemDisp.txt", "linha 2", "VALOR_TOTAL"}},
-        {"item of zero quantity", &kItemDisp, {}, "1, 6, 3, '001.001.002', 0, 10",
+        {"item of zero quantity", &kItemDispFile, {}, "1, 6, 3, '001.001.002', 0, 10",
          {"ItemDisp.txt", "item 3 do fornecedor 6 do processo 0012/08", "zero"}},
     };
     for (const Case& c : cases) {
@@ -418,7 +416,7 @@ TEST_F(DispensasTest, AmountsThatCannotBeWritten) {
         if (c.item) item(c.item);
         obs.closed.clear();
         try {
-            c.file->run(*ex, c.file->name);
+            c.file->write(*ex);
             ADD_FAILURE() << "no error";
         } catch (const GenerationError& e) {
             const std::string msg = e.what();

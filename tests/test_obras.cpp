@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/obras.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -64,19 +64,17 @@ struct Work {
     std::string docExec = "'12345678000195'";
 };
 
-using Generator = void (*)(Exporter&, std::string_view);
-
 struct File : GeneratedFile {
     const char* fixture;  // the name of its statement's fixture
 };
 
-const File kObraServ{{"ObraServ", ObraServ, 662}, "ObraServ"};
-const File kLocObra{{"LocObra", LocObra, 269}, "LocObra"};
-const File kRespObra{{"RespObra", RespObra, 244}, "RespObra"};
-const File kObraConv{{"ObraConv", ObraConv, 29}, "ObraConv"};
-const File kObraOConv{{"ObraOConv", ObraOCnv, 45}, "ObraOCnv"};
-const File kObraCont{{"ObraCont", ObraCont, 29}, "ObraCont"};
-const File kObraOCont{{"ObraOCont", ObraOCnt, 59}, "ObraOCnt"};
+const File kObraServFile{{kObraServ, 662}, "ObraServ"};
+const File kLocObraFile{{kLocObra, 269}, "LocObra"};
+const File kRespObraFile{{kRespObra, 244}, "RespObra"};
+const File kObraConvFile{{kObraConv, 29}, "ObraConv"};
+const File kObraOConvFile{{kObraOCnv, 45}, "ObraOCnv"};
+const File kObraContFile{{kObraCont, 29}, "ObraCont"};
+const File kObraOContFile{{kObraOCnt, 59}, "ObraOCnt"};
 
 class ObrasTest : public GeneratorTest {
 protected:
@@ -151,20 +149,20 @@ const std::string c16 = "CPF/CNPJ DO EXECUTOR DA OBRA NÃO PODE FICAR EM BRANCO"
 }  // namespace
 
 TEST_F(ObrasTest, LayoutLengths) {
-    EXPECT_EQ(kObraServLayout.recordLength(), 662);
-    EXPECT_EQ(kLocObraLayout.recordLength(), 269);
-    EXPECT_EQ(kRespObraLayout.recordLength(), 244);
-    EXPECT_EQ(kObraConvLayout.recordLength(), 29);
-    EXPECT_EQ(kObraOCnvLayout.recordLength(), 45);
-    EXPECT_EQ(kObraContLayout.recordLength(), 29);
-    EXPECT_EQ(kObraOCntLayout.recordLength(), 59);
+    EXPECT_EQ(kObraServ.layout.recordLength(), 662);
+    EXPECT_EQ(kLocObra.layout.recordLength(), 269);
+    EXPECT_EQ(kRespObra.layout.recordLength(), 244);
+    EXPECT_EQ(kObraConv.layout.recordLength(), 29);
+    EXPECT_EQ(kObraOCnv.layout.recordLength(), 45);
+    EXPECT_EQ(kObraCont.layout.recordLength(), 29);
+    EXPECT_EQ(kObraOCnt.layout.recordLength(), 59);
 }
 
 // The statements are the court's texts with month, year and entity inserted (the
 // per-work one with the work's number). A month without works gives files of
 // header and trailer only.
 TEST_F(ObrasTest, QueriesAndEmptyMonth) {
-    for (const File* f : {&kObraServ, &kLocObra, &kRespObra, &kObraConv, &kObraOConv, &kObraCont, &kObraOCont}) {
+    for (const File* f : {&kObraServFile, &kLocObraFile, &kRespObraFile, &kObraConvFile, &kObraOConvFile, &kObraContFile, &kObraOContFile}) {
         SCOPED_TRACE(f->name);
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery(f->fixture));
@@ -173,7 +171,7 @@ TEST_F(ObrasTest, QueriesAndEmptyMonth) {
 
     work({});
     documents();
-    EXPECT_EQ(lines(kObraServ).size(), 3u);
+    EXPECT_EQ(lines(kObraServFile).size(), 3u);
     EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("ObraServ_2"), "'12'"));
 }
 
@@ -188,10 +186,10 @@ TEST_F(ObrasTest, AllEntities) {
             " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-03-02', '12', 1);"
             " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('6/2007', '2007-03-02', '7', 2);"
             " commit;");
-    EXPECT_EQ(lines(kLocObra).size(), 4u);
-    EXPECT_EQ(lines(kObraCont).size(), 4u);
+    EXPECT_EQ(lines(kLocObraFile).size(), 4u);
+    EXPECT_EQ(lines(kObraContFile).size(), 4u);
     EXPECT_TRUE(dm.CdsGeral.source().sql.ends_with("AND EXTRACT(YEAR FROM A.DTASSI) = '2007' "));
-    EXPECT_EQ(lines(kRespObra), (std::vector<std::string>{"1200703", "3000000"}));
+    EXPECT_EQ(lines(kRespObraFile), (std::vector<std::string>{"1200703", "3000000"}));
     EXPECT_NE(dm.CdsGeral.source().sql.find("AND C.EMPRESA = '00' "), std::string::npos);
 }
 
@@ -218,7 +216,7 @@ TEST_F(ObrasTest, ObraServRecord) {
                                pad("OBRAORC122007.DOC", 50) + pad("OBRAPLAN122007.DOC", 50) +
                                sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16) + sp(6);
     ASSERT_EQ(record.size(), 662u);
-    EXPECT_EQ(lines(kObraServ), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kObraServFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -230,7 +228,7 @@ TEST_F(ObrasTest, ObraServOwnExecution) {
             " insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
             " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
             " ('E1', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5); commit;");
-    const std::vector<std::string> got = lines(kObraServ);
+    const std::vector<std::string> got = lines(kObraServFile);
     ASSERT_EQ(got.size(), 3u);
     const std::string& r = got[1];
     ASSERT_EQ(r.size(), 662u);
@@ -334,7 +332,7 @@ TEST_F(ObrasTest, ObraServCodesAndChecks) {
         db.exec("update CADLIC set MODLIC = 'TOM3'; commit;");
         work(c.w);
         if (!c.sql.empty()) db.exec(c.sql + " commit;");
-        const std::vector<std::string> got = lines(kObraServ);
+        const std::vector<std::string> got = lines(kObraServFile);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[1].size(), 662u);
         for (const auto& [name, value] : c.fields) EXPECT_EQ(fieldAt(kObraServAt, got[1], name), value) << name;
@@ -356,7 +354,7 @@ TEST_F(ObrasTest, ObraServOneRecordPerProcess) {
             " ('E3', 'DISPENSA', 'DISPENSA', '0020/07', '12', 5); commit;");
     writeBytes(out.path() / "OBRA122007.DOC", "documento");
     writeBytes(out.path() / "OBRACRON122007.DOC", "documento");
-    const std::vector<std::string> got = lines(kObraServ);
+    const std::vector<std::string> got = lines(kObraServFile);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3], "3000002");
     std::vector<std::string> processes{fieldAt(kObraServAt, got[1], "NUM_PROC_DISP"),
@@ -374,7 +372,7 @@ TEST_F(ObrasTest, ObraServWithoutAmount) {
     work({.valor = "null"});
     documents();
     try {
-        ObraServ(*ex, "ObraServ");
+        writeFile(*ex, kObraServ);
         FAIL() << "no error";
     } catch (const GenerationError& e) {
         EXPECT_NE(std::string(e.what()).find("VALOR"), std::string::npos) << e.what();
@@ -392,13 +390,13 @@ TEST_F(ObrasTest, LocObra) {
     const std::string first = std::string("2") + "2007" + "12  " + pad("BAIRRO JOS\xC9 CONRADO", 255) + sp(5);
     const std::string second = std::string("2") + sp(4) + "13  " + sp(255) + sp(5);
     ASSERT_EQ(first.size(), 269u);
-    EXPECT_EQ(lines(kLocObra), (std::vector<std::string>{"1200703", first, second, "3000002"}));
+    EXPECT_EQ(lines(kLocObraFile), (std::vector<std::string>{"1200703", first, second, "3000002"}));
     const std::string local = "LOCAL DA OBRA NÃO PODE FICAR EM BRANCO";
     EXPECT_EQ(entries(), (std::vector<std::string>{entry("LOCOBRA.TXT", 3, c1), entry("LOCOBRA.TXT", 3, local)}));
 
     reset();
     work({.numero = "null"});
-    const std::vector<std::string> got = lines(kLocObra);
+    const std::vector<std::string> got = lines(kLocObraFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].substr(5, 4), sp(4));
     EXPECT_EQ(entries(), (std::vector<std::string>{entry("LOCOBRA.TXT", 2, c2)}));
@@ -410,7 +408,7 @@ TEST_F(ObrasTest, RespObra) {
     work({});
     work({.numero = "'13'"});
     work({.numero = "'14'", .empresa = "2"});
-    EXPECT_EQ(lines(kRespObra), (std::vector<std::string>{"1200703", "3000000"}));
+    EXPECT_EQ(lines(kRespObraFile), (std::vector<std::string>{"1200703", "3000000"}));
 
     db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
             " (1, '123456-D', 'SE', '01 - ENGENHEIRO CIVIL', '123.456.789-09');"
@@ -423,7 +421,7 @@ TEST_F(ObrasTest, RespObra) {
                              pad("ENGENHEIRO CIVIL", 80) + sp(120);
     const std::string empty = std::string("2") + sp(12) + sp(2) + sp(2) + sp(12) + "1" + sp(14) + sp(80) + sp(120);
     ASSERT_EQ(full.size(), 244u);
-    std::vector<std::string> got = lines(kRespObra);
+    std::vector<std::string> got = lines(kRespObraFile);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[4], "3000003");
     // The join gives no order: find the empty professional's line.
@@ -446,7 +444,7 @@ TEST_F(ObrasTest, RespObra) {
     db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
             " (3, '9', 'SE', '02 - ARQUITETA SÊNIOR DA SECRETARIA DE OBRAS E SERVIÇOS', '98765432100');"
             " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (3, '12'); commit;");
-    got = lines(kRespObra);
+    got = lines(kRespObraFile);
     ASSERT_EQ(got.size(), 3u);
     // Characters 6 to 45 of the qualification, one byte each in the file.
     EXPECT_EQ(got[1].substr(44, 80), pad("ARQUITETA S\xCANIOR DA SECRETARIA DE OBRAS ", 80));
@@ -473,10 +471,10 @@ TEST_F(ObrasTest, LinkFiles) {
     const std::string work12 = std::string("2") + "2007" + "0012";
     const std::string work7 = std::string("2") + "2006" + "0007";
     const std::pair<const File*, std::string> cases[] = {
-        {&kObraConv, work12 + "2007" + zeros(11) + "32007"},
-        {&kObraOConv, work7 + "2007" + zeros(11) + "42007" + pad("123456", 16)},
-        {&kObraCont, work12 + "2007" + zeros(11) + "52007"},
-        {&kObraOCont, work7 + "2007" + zeros(11) + "62007" + pad("123456", 30)},
+        {&kObraConvFile, work12 + "2007" + zeros(11) + "32007"},
+        {&kObraOConvFile, work7 + "2007" + zeros(11) + "42007" + pad("123456", 16)},
+        {&kObraContFile, work12 + "2007" + zeros(11) + "52007"},
+        {&kObraOContFile, work7 + "2007" + zeros(11) + "62007" + pad("123456", 30)},
     };
     for (const auto& [f, record] : cases) {
         SCOPED_TRACE(f->name);
@@ -505,12 +503,12 @@ TEST_F(ObrasTest, LinkFileChecks) {
     const std::string conv = "NÚMERO DO CONVÊNIO DA OBRA NÃO PODE FICAR EM BRANCO";
     const std::string cont = "NÚMERO DO CONTRATO DA OBRA NÃO PODE FICAR EM BRANCO";
     const Case cases[] = {
-        {&kObraConv, "OBRACONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16), {c1, c2, conv}},
-        {&kObraOConv, "OBRAOCONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(16),
+        {&kObraConvFile, "OBRACONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16), {c1, c2, conv}},
+        {&kObraOConvFile, "OBRAOCONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(16),
          {c1, conv, "CÓDIGO DA UNIDADE DO CONVÊNIO DA OBRA NÃO PODE FICAR EM BRANCO"}},
-        {&kObraCont, "OBRACONT.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16),
+        {&kObraContFile, "OBRACONT.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16),
          {c1, "NUMERO DA OBRA NÃO PODE FICAR EM BRANCO", cont}},
-        {&kObraOCont, "OBRAOCONT.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(30),
+        {&kObraOContFile, "OBRAOCONT.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(30),
          {c1, "UNIDADE GESTORA NÃO PODE FICAR EM BRANCO"}},
     };
     for (const Case& c : cases) {
@@ -531,7 +529,7 @@ TEST_F(ObrasTest, ObraServWorkNumberWithAQuote) {
     Work crafted;
     crafted.numero = "'x'' OR ''''='''";
     work(crafted);
-    const std::vector<std::string> l = lines(kObraServ);
+    const std::vector<std::string> l = lines(kObraServFile);
     ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[3], "3000002");
 }

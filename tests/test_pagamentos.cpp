@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "data/datapacket.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/pagamentos.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
@@ -44,11 +44,11 @@ const CourtField kEstNotCtAt[] = {  // EstNotCt.txt
 
 
 
-const GeneratedFile kNotaPag{"NotaPag", NotaPag, 64};
-const GeneratedFile kCtaPag{"CtaPag", CtaPag, 233};
-const GeneratedFile kRetenEmp{"RetenEmp", RetenEmp, 102};
-const GeneratedFile kEstNotPg{"EstNotPg", EstNotPg, 322};
-const GeneratedFile kEstNotCt{"EstNotCt", EstNotCt, 76};
+const GeneratedFile kNotaPagFile{kNotaPag, 64};
+const GeneratedFile kCtaPagFile{kCtaPag, 233};
+const GeneratedFile kRetenEmpFile{kRetenEmp, 102};
+const GeneratedFile kEstNotPgFile{kEstNotPg, 322};
+const GeneratedFile kEstNotCtFile{kEstNotCt, 76};
 
 // One DESPES row; every member is SQL text. The defaults: commitment 123 of
 // February 2007 on appropriation 1 (entity 1, budgetary).
@@ -153,8 +153,8 @@ protected:
 
 TEST_F(PagamentosTest, LayoutLengths) {
     const std::pair<const GeneratedFile*, const Layout*> cases[] = {
-        {&kNotaPag, &kNotaPagLayout}, {&kCtaPag, &kCtaPagLayout},     {&kRetenEmp, &kRetenEmpLayout},
-        {&kEstNotPg, &kEstNotPgLayout}, {&kEstNotCt, &kEstNotCtLayout},
+        {&kNotaPagFile, &kNotaPag.layout}, {&kCtaPagFile, &kCtaPag.layout},     {&kRetenEmpFile, &kRetenEmp.layout},
+        {&kEstNotPgFile, &kEstNotPg.layout}, {&kEstNotCtFile, &kEstNotCt.layout},
     };
     for (const auto& [f, layout] : cases) EXPECT_EQ(layout->recordLength(), f->length) << f->name;
 }
@@ -164,7 +164,7 @@ TEST_F(PagamentosTest, LayoutLengths) {
 // gives empty files.
 TEST_F(PagamentosTest, QueriesAndEmptyMonth) {
     const std::string filter = " AND R.EMPRESA = '01'";
-    for (const GeneratedFile* f : {&kNotaPag, &kCtaPag, &kRetenEmp, &kEstNotPg, &kEstNotCt}) {
+    for (const GeneratedFile* f : {&kNotaPagFile, &kCtaPagFile, &kRetenEmpFile, &kEstNotPgFile, &kEstNotCtFile}) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
 
@@ -175,7 +175,7 @@ TEST_F(PagamentosTest, QueriesAndEmptyMonth) {
         ex->ctx.entityCode = "00";
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         const std::size_t at = expected.find(filter);
-        if (f == &kRetenEmp || f == &kEstNotCt) {
+        if (f == &kRetenEmpFile || f == &kEstNotCtFile) {
             ASSERT_EQ(at, std::string::npos);
             const std::size_t one = expected.find("EMPRESA = '01'");
             ASSERT_NE(one, std::string::npos);
@@ -207,7 +207,7 @@ TEST_F(PagamentosTest, PaymentNoteAndItsShares) {
                              "OP-7" + sp(16) +   // PROC
                              "000000000015000";  // VLR_BRUTO 100,50 + 49,50
     ASSERT_EQ(note.size(), 64u);
-    EXPECT_EQ(lines(kNotaPag), (std::vector<std::string>{"1200703", note, "3000001"}));
+    EXPECT_EQ(lines(kNotaPagFile), (std::vector<std::string>{"1200703", note, "3000001"}));
     EXPECT_TRUE(entries().empty());
 
     const std::string bank = "2"
@@ -234,8 +234,8 @@ TEST_F(PagamentosTest, PaymentNoteAndItsShares) {
                              "04" + sp(120);
     ASSERT_EQ(bank.size(), 233u);
     ASSERT_EQ(cash.size(), 233u);
-    EXPECT_EQ(sortedLines(kCtaPag), (std::vector<std::string>{"1200703", cash, bank, "3000002"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry("CTAPAG.TXT", lineOf(kCtaPag, bank),
+    EXPECT_EQ(sortedLines(kCtaPagFile), (std::vector<std::string>{"1200703", cash, bank, "3000002"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{entry("CTAPAG.TXT", lineOf(kCtaPagFile, bank),
                                                          "DIGITO DA CONTA BANCÁRIA NÃO PODE FICAR EM BRANCO",
                                                          contas("123"))}));
 }
@@ -261,11 +261,11 @@ TEST_F(PagamentosTest, EntityOfEachFile) {
         std::vector<long long> numbers;  // sorted
     };
     const Case cases[] = {
-        {&kNotaPag, "01", {123, 300}},  {&kNotaPag, "02", {200}},  {&kNotaPag, "00", {123, 200, 300}},
-        {&kCtaPag, "01", {123, 300}},   {&kCtaPag, "00", {123, 200, 300}},
-        {&kEstNotPg, "01", {123, 300}}, {&kEstNotPg, "00", {123, 200, 300}},
-        {&kRetenEmp, "01", {123}},      {&kRetenEmp, "02", {200}}, {&kRetenEmp, "00", {300}},
-        {&kEstNotCt, "01", {123}},      {&kEstNotCt, "02", {200}}, {&kEstNotCt, "00", {300}},
+        {&kNotaPagFile, "01", {123, 300}},  {&kNotaPagFile, "02", {200}},  {&kNotaPagFile, "00", {123, 200, 300}},
+        {&kCtaPagFile, "01", {123, 300}},   {&kCtaPagFile, "00", {123, 200, 300}},
+        {&kEstNotPgFile, "01", {123, 300}}, {&kEstNotPgFile, "00", {123, 200, 300}},
+        {&kRetenEmpFile, "01", {123}},      {&kRetenEmpFile, "02", {200}}, {&kRetenEmpFile, "00", {300}},
+        {&kEstNotCtFile, "01", {123}},      {&kEstNotCtFile, "02", {200}}, {&kEstNotCtFile, "00", {300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
@@ -315,7 +315,7 @@ TEST_F(PagamentosTest, PaymentNoteChecks) {
         clearLog();
         movement(c.mov);
         share(c.share);
-        EXPECT_EQ(lines(kNotaPag), (std::vector<std::string>{"1200703", c.record, "3000001"}));
+        EXPECT_EQ(lines(kNotaPagFile), (std::vector<std::string>{"1200703", c.record, "3000001"}));
         EXPECT_EQ(entries(), c.messages);
     }
 }
@@ -364,7 +364,7 @@ TEST_F(PagamentosTest, AccountShareChecks) {
         db.exec("delete from RATEIO_PAGAMENTO; commit;");
         clearLog();
         share(c.share);
-        const std::vector<std::string> file = lines(kCtaPag);
+        const std::vector<std::string> file = lines(kCtaPagFile);
         ASSERT_EQ(file.size(), 3u);
         ASSERT_EQ(file[1].size(), 233u);
         for (const auto& [name, value] : c.fields) EXPECT_EQ(fieldAt(kCtaPagAt, file[1], name), value) << name;
@@ -392,7 +392,7 @@ TEST_F(PagamentosTest, ReversalNoteAndAccount) {
                              + pad("CHEQUE DEVOLVIDO", 250) +     // CHEQN
                              "-00000000008000";                   // VLR_BAIXA, sign in front
     ASSERT_EQ(note.size(), 322u);
-    EXPECT_EQ(lines(kEstNotPg), (std::vector<std::string>{"1200703", note, "3000001"}));
+    EXPECT_EQ(lines(kEstNotPgFile), (std::vector<std::string>{"1200703", note, "3000001"}));
     EXPECT_TRUE(entries().empty());
 
     const std::string account = "2"
@@ -407,7 +407,7 @@ TEST_F(PagamentosTest, ReversalNoteAndAccount) {
                                 "000000000008000"  // VALOR without sign
                                 "02";
     ASSERT_EQ(account.size(), 76u);
-    EXPECT_EQ(lines(kEstNotCt), (std::vector<std::string>{"1200703", account, "3000001"}));
+    EXPECT_EQ(lines(kEstNotCtFile), (std::vector<std::string>{"1200703", account, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("ESTNOTCT.TXT", 2, "DIGITO DA CONTA NÃO PODE FICAR EM BRANCO", contas("123"))}));
 
@@ -459,7 +459,7 @@ TEST_F(PagamentosTest, ReversalAccountCases) {
         clearLog();
         movement({.pk = "1E", .pkempa = c.pkempa});
         share({.pkemp = "1E", .valor = "-80", .dtlan = "'2007-03-20'", .conta = c.conta});
-        const std::vector<std::string> file = lines(kEstNotCt);
+        const std::vector<std::string> file = lines(kEstNotCtFile);
         ASSERT_EQ(file.size(), 3u);
         ASSERT_EQ(file[1].size(), 76u);
         EXPECT_EQ(fieldAt(kEstNotCtAt, file[1], "VALOR"), "000000000008000");
@@ -482,9 +482,9 @@ TEST_F(PagamentosTest, ReversalNoteChecks) {
     const std::string reason = "2" + sp(4) + zeros(16) + sp(8) + sp(20) + "20070321" +
                                pad("DEVOLU\xC7\xC3O  BANCO", 250) + "-00000000000150";
     ASSERT_EQ(reason.size(), 322u);
-    EXPECT_EQ(sortedLines(kEstNotPg), (std::vector<std::string>{"1200703", blank, reason, "3000002"}));
-    const long b = lineOf(kEstNotPg, blank);
-    const long r = lineOf(kEstNotPg, reason);
+    EXPECT_EQ(sortedLines(kEstNotPgFile), (std::vector<std::string>{"1200703", blank, reason, "3000002"}));
+    const long b = lineOf(kEstNotPgFile, blank);
+    const long r = lineOf(kEstNotPgFile, reason);
     auto at = [&](long line, const char* descricao) { return entry("ESTNOTPG.TXT", line, descricao, contas("")); };
     std::vector<std::string> expected;
     for (long line : {std::min(b, r), std::max(b, r)}) {
@@ -521,8 +521,8 @@ TEST_F(PagamentosTest, Retentions) {
                              pad("211803", 34) + "000000000006000";
     ASSERT_EQ(ir.size(), 102u);
     ASSERT_EQ(inss.size(), 102u);
-    EXPECT_EQ(sortedLines(kRetenEmp), (std::vector<std::string>{"1200703", iss, ir, inss, "3000003"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry("RETENEMP.TXT", lineOf(kRetenEmp, iss),
+    EXPECT_EQ(sortedLines(kRetenEmpFile), (std::vector<std::string>{"1200703", iss, ir, inss, "3000003"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{entry("RETENEMP.TXT", lineOf(kRetenEmpFile, iss),
                                                          "CONTA CONTÁBIL NÃO ENCONTRADA NO PLANO DE CONTAS DO TCE/SE",
                                                          "MÓDULO TCE - PLANO DE CONTAS - (CONTA 211802) !")}));
 }
@@ -532,7 +532,7 @@ TEST_F(PagamentosTest, RetentionChecks) {
     revenue("1", "INSS");
     const std::string record =
         "2" + sp(4) + zeros(16) + "20070315" + sp(20) + "2005" + pad("211803", 34) + "000000000003000";
-    EXPECT_EQ(lines(kRetenEmp), (std::vector<std::string>{"1200703", record, "3000001"}));
+    EXPECT_EQ(lines(kRetenEmpFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("RETENEMP.TXT", 2, "ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
                              entry("RETENEMP.TXT", 2, "EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
@@ -546,7 +546,7 @@ TEST_F(PagamentosTest, RetentionsWithoutChart) {
     revenue("1", "IR");
     fs::remove(db.dir() / "TABDEF" / "PLANO_CONTAS_SE.XML");
     try {
-        RetenEmp(*ex, "RetenEmp");
+        writeFile(*ex, kRetenEmp);
         FAIL() << "no error";
     } catch (const GenerationError& e) {
         const std::string msg = e.what();

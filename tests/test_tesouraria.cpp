@@ -6,7 +6,7 @@
 
 #include "data/datapacket.h"
 #include "engine/runstep.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine/ret.h"
 #include "generators/catalogue.h"
 #include "generators/tesouraria.h"
@@ -22,17 +22,10 @@ namespace {
 
 // `cp1252` text filled with blanks to `width` bytes (one byte per character).
 
-struct File {
-    const char* name;
-    GeneratorFn run;
-    const Layout* layout;
-    int length;
-};
+using File = GeneratedFile;
 
 const File kFiles[] = {
-    {"MovCont", MovCont, &kMovContLayout, 77},   {"Agencia", Agencia, &kAgenciaLayout, 111},
-    {"ContaBan", ContaBan, &kContaBanLayout, 125}, {"Concilia", Concilia, &kConciliaLayout, 68},
-    {"ValConc", ValConc, &kValConcLayout, 190},  {"ArrecRec", ArrecRec, &kArrecRecLayout, 30},
+    {kMovCont, 77}, {kAgencia, 111}, {kContaBan, 125}, {kConcilia, 68}, {kValConc, 190}, {kArrecRec, 30},
 };
 
 const File& file(std::string_view name) {
@@ -72,7 +65,7 @@ protected:
     Lines run(const File& f, const std::string& entity = "01") {
         ex->emptyLog();
         ex->ctx.entityCode = entity;
-        f.run(*ex, f.name);
+        f.write(*ex);
         const std::string bytes = readBytes(out.path() / (std::string(f.name) + ".txt"));
         std::vector<std::string> all;
         Lines l;
@@ -149,13 +142,14 @@ void bankAccounts(const TestDatabase& db) {
 TEST_F(TesourariaTest, LayoutsAndCatalogueRows) {
     for (const File& f : kFiles) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.layout->recordLength(), f.length);
+        EXPECT_EQ(f.format->layout.recordLength(), f.length);
         const auto steps = monthlyCatalogue();
         const auto it = std::find_if(steps.begin(), steps.end(), [&](const CatalogueStep& s) { return s.operation == f.name; });
         ASSERT_NE(it, steps.end());
         EXPECT_EQ(it->fileName, f.name);
-        EXPECT_EQ(it->run, f.run);
-        EXPECT_EQ(it->layout(), f.layout);
+        ASSERT_NE(it->layout(), nullptr);
+        EXPECT_EQ(it->layout()->fields.data(), f.format->layout.fields.data());
+        EXPECT_EQ(it->format.query, f.format->query);
     }
 }
 
@@ -397,7 +391,7 @@ TEST_F(TesourariaTest, ArrecRecWithoutRevenueTableStopsNamingIt) {
         "commit;");
     fs::remove(db.dir() / "TABDEF" / "RECEITA_TCESE.XML");
     try {
-        ArrecRec(*ex, "ArrecRec");
+        writeFile(*ex, kArrecRec);
         ADD_FAILURE() << "no error";
     } catch (const GenerationError& e) {
         const std::string msg = e.what();
