@@ -5,6 +5,7 @@
 #include "engine/courttables.h"
 #include "engine/fileformat.h"
 #include "engine/values.h"
+#include "generators/budgetstructure.h"
 
 namespace tcese {
 
@@ -49,9 +50,6 @@ std::string dotacaoQuery(const RunContext& c) {
            c.entityCode + "' " + "GROUP BY A.PROJATIV,B.BALCO_TCE, A.FONCODIGO";
 }
 
-// The run's year, written as it is.
-std::string fiscalYear(Row& r) { return r.ctx().fiscalYear; }
-
 // The court's revenue code of a local code such as 1.1.1.2.02.00.
 std::string courtRevenueCode(Row& r, std::string code) {
     std::string digits;
@@ -71,38 +69,8 @@ constexpr FieldSpec kPrevRecFields[] = {
     {"VALOR", 14, "V2"},
 };
 
-constexpr FieldSpec kUnidOrcFields[] = {
-    {"ANO", 4, "", made(fiscalYear)},
-    {"CODLO", 6, "T"},
-    {"NOME", 50, "T"},
-};
-
-constexpr FieldSpec kProjativFields[] = {
-    {"ANO", 4, "", made(fiscalYear)},
-    {"PROJATIV", 4, "T"},
-    {"NOME", 120, "T"},
-    {"OBJETIVO", 250, "T"},
-    {"COD_ORGAO", 5, "T"},
-    {"UNID_ORC", 6, "T"},
-    {"FUNCAO", 2, "T"},
-    {"SUBFUNCAO", 3, "T"},
-    {"PROGRAMA", 4, "T"},
-};
-
-constexpr FieldSpec kProgramaFields[] = {
-    {"ANO", 4, "", made(fiscalYear)},
-    {"PROGRAMA", 4, "T"},
-    {"NOME", 120, "T"},
-};
-
-constexpr FieldSpec kOrgaoFields[] = {
-    {"ANO", 4, "", made(fiscalYear)},
-    {"ORGAO", 5, "T"},
-    {"NOME", 120, "T"},
-};
-
 constexpr FieldSpec kDotacaoFields[] = {
-    {"ANO", 4, "", made(fiscalYear)}, {"PROJATIV", 4, "T"}, {"ELEMENTO", 8, "I"}, {"FONTE", 3, "T"},
+    {"ANO", 4, "", made(runYear)}, {"PROJATIV", 4, "T"}, {"ELEMENTO", 8, "I"}, {"FONTE", 3, "T"},
     {"MICROREGIAO", 2, "T"},          {"VALOR", 15, "V2"},
 };
 
@@ -120,30 +88,5 @@ const FileFormat kPrograma{"Programa", {kProgramaFields}, programaQuery};
 const FileFormat kOrgao{"Orgao", {kOrgaoFields}, orgaoQuery, {}, nullptr, {.order = FileOptions::Order::QueryFirst}};
 // The entity's appropriations summed per project, element and source.
 const FileFormat kDotacao{"Dotacao", {kDotacaoFields}, dotacaoQuery};
-
-// The former shape, for the monthly structure files.
-const Layout& kUnidOrcLayout = kUnidOrc.layout;
-const Layout& kProjativLayout = kProjativ.layout;
-const Layout& kProgramaLayout = kPrograma.layout;
-const Layout& kOrgaoLayout = kOrgao.layout;
-
-void unidOrcValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    rec.add("ANO", ex.ctx.fiscalYear).add("CODLO", col(rs, "CODLO")).add("NOME", col(rs, "NOME"));
-}
-
-void projativValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    rec.add("ANO", ex.ctx.fiscalYear);
-    for (std::string_view f :
-         {"PROJATIV", "NOME", "OBJETIVO", "COD_ORGAO", "UNID_ORC", "FUNCAO", "SUBFUNCAO", "PROGRAMA"})
-        rec.add(f, col(rs, f));
-}
-
-void programaValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    rec.add("ANO", ex.ctx.fiscalYear).add("PROGRAMA", col(rs, "PROGRAMA")).add("NOME", col(rs, "NOME"));
-}
-
-void orgaoValues(Exporter& ex, RecordSet& rs, Record& rec) {
-    rec.add("ANO", ex.ctx.fiscalYear).add("ORGAO", col(rs, "ORGAO")).add("NOME", col(rs, "NOME"));
-}
 
 }  // namespace tcese
