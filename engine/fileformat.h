@@ -22,8 +22,8 @@ using RowTest = bool (*)(const Row&);
 using RowValue = std::string (*)(Row&);
 // A field's written value from its column's value, checked already.
 using ValueRule = std::string (*)(Row&, std::string value);
-// SQL text with the run's values inserted.
-using QueryText = std::string (*)(const RunContext&);
+// SQL text with the run's period inserted.
+using QueryText = std::string (*)(const Period&);
 
 // Where a field's value comes from and what is checked first. Without a rule the
 // field is its column's value as read.

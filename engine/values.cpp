@@ -18,13 +18,13 @@ std::string col(RecordSet& rs, std::string_view field) {
     return rs.field(field).asString();
 }
 
-std::string monthFilter(const RunContext& ctx, std::string_view dateColumn) {
+std::string monthFilter(const Period& ctx, std::string_view dateColumn) {
     const std::string d(dateColumn);
     return "EXTRACT(MONTH FROM " + d + ") = '" + ctx.monthCode + "' AND EXTRACT(YEAR FROM " + d + ") = '" +
            ctx.fiscalYear + "' ";
 }
 
-std::string entityFilter(const RunContext& ctx, std::string_view alias) {
+std::string entityFilter(const Period& ctx, std::string_view alias) {
     if (ctx.entityCode == "00") return {};
     return " AND " + std::string(alias) + ".EMPRESA = '" + ctx.entityCode + "'";
 }

@@ -21,11 +21,11 @@ std::string col(RecordSet& rs, std::string_view field);
 
 // "EXTRACT(MONTH FROM <date>) = '<mm>' AND EXTRACT(YEAR FROM <date>) = '<yyyy>' ":
 // the run's month of a date column (the run's own values, never the data's).
-std::string monthFilter(const RunContext& ctx, std::string_view dateColumn);
+std::string monthFilter(const Period& ctx, std::string_view dateColumn);
 
 // " AND <alias>.EMPRESA = '<entity>'" for one entity; nothing for "00", which
 // exports every entity.
-std::string entityFilter(const RunContext& ctx, std::string_view alias);
+std::string entityFilter(const Period& ctx, std::string_view alias);
 
 // The first n characters of a text with each CR and each LF turned into one blank,
 // so that a description cannot split the record the court reads by position.

@@ -11,21 +11,21 @@ namespace {
 
 // Payments of the month whose commitment has a deduction on an extra-budgetary
 // revenue; CADCLI comes first so that the joins still see RATEIO_PAGAMENTO.
-std::string fromAndWhere(const RunContext& ctx) {
+std::string fromAndWhere(const Period& ctx) {
     return "FROM CADCLI F, RATEIO_PAGAMENTO R INNER JOIN DESPES A ON A.PKEMP = R.PKEMP INNER JOIN DESCEMP B ON "
            "B.PKEMP = R.PKEMP INNER JOIN DESCON C ON C.CONTA = R.CONTA INNER JOIN CONPLA D ON D.BALCO = C.BALCO "
            "INNER JOIN RECDIS E ON E.FICHA = B.FICHA WHERE R.EMPRESA = '" +
            ctx.entityCode + "' AND " + monthFilter(ctx, "R.DTLAN") + "AND E.EXTRA = 'S'";
 }
 
-std::string baixExtOrcRetenQuery(const RunContext& ctx) {
+std::string baixExtOrcRetenQuery(const Period& ctx) {
     return "SELECT F.MEXER, D.BALCO, CASE WHEN R.VALOR > 0 THEN '01' ELSE '02' END AS TIPO_BAIXA, R.DTLAN, R.VALOR, "
            "CASE WHEN R.VALOR > 0 THEN CAST(NULL AS VARCHAR(100)) ELSE CAST('ANULAÇÃO DO PAGAMENTO' AS "
            "VARCHAR(100)) END AS MOTIVO " +
            fromAndWhere(ctx);
 }
 
-std::string baixExtOrcContPagQuery(const RunContext& ctx) {
+std::string baixExtOrcContPagQuery(const Period& ctx) {
     return "SELECT F.MEXER, D.BALCO, CASE WHEN R.VALOR > 0 THEN '01' ELSE '02' END AS TIPO_BAIXA, R.DTLAN, "
            "C.BANCO, C.AGENCIA, R.CONTA, CAST(NULL AS VARCHAR(2)) AS DIGITO, R.CHEQN AS DOCUMENTO, R.DTLAN AS "
            "DT_EMISSAO, R.VALOR " +

@@ -11,21 +11,21 @@ namespace {
 
 // The month filter of the act's date, the statement's last words: without the
 // blank that would follow it.
-std::string actOfMonth(const RunContext& ctx, std::string_view dateColumn) {
+std::string actOfMonth(const Period& ctx, std::string_view dateColumn) {
     std::string filter = monthFilter(ctx, dateColumn);
     filter.pop_back();
     return filter;
 }
 
 // The register has no entity column: no entity filter here.
-std::string comissaoQuery(const RunContext& ctx) {
+std::string comissaoQuery(const Period& ctx) {
     return "SELECT DISTINCT '02' AS ATO_LEGAL, A.PORTARIA, A.dt_ini_vige, A.DT_FIM_VIGE, "
            "EXTRACT(YEAR FROM A.DATA) AS ANO_ATO, A.TIPO, 'NOMCOMISSAO'||A.codcomiss||'.DOC' AS ARQ "
            "FROM COMISSAO A WHERE " +
            actOfMonth(ctx, "A.DATA");
 }
 
-std::string comMembQuery(const RunContext& ctx) {
+std::string comMembQuery(const Period& ctx) {
     return "SELECT DISTINCT '02' AS ATO_LEGAL, B.PORTARIA, B.dt_ini_vige, A.CPF,A.NOME,A.formacao_prof, "
            "A.cargo as qualif FROM MEMBROS A INNER JOIN COMISSAO B ON B.CODCOMISS = A.CODCOMISS "
            "WHERE " +

@@ -97,7 +97,7 @@ std::optional<int> wholeNumber(std::string_view text) {
     return v;
 }
 
-std::string contaQuery(const RunContext&) {
+std::string contaQuery(const Period&) {
     return "SELECT A.BALCO AS COD_CONTA, A.BALCO AS COD_RED_CONTA, A.SEQ_TCE AS COD_CONTA_TC, "
            "A.TITCO AS NOME_CONTA, A.CODIGO_TCE, CASE WHEN SUBSTRING(A.BALCO FROM 2 FOR 5) = '00000' "
            "THEN '01' WHEN SUBSTRING(A.BALCO FROM 3 FOR 4) = '0000'  THEN '02' WHEN SUBSTRING(A.BALCO "
@@ -189,9 +189,9 @@ constexpr FieldSpec kContaFields[] = {
 };
 
 // Month and year of DESALD.DTLAN, as the budget-change queries select them.
-std::string changesOfMonth(const RunContext& c) { return "WHERE " + monthFilter(c, "A.DTLAN"); }
+std::string changesOfMonth(const Period& c) { return "WHERE " + monthFilter(c, "A.DTLAN"); }
 
-std::string fundAltQuery(const RunContext& c) {
+std::string fundAltQuery(const Period& c) {
     return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, CAST(A.DECRETO AS INTEGER) AS DECRETO, "
            "CAST(B.DTLAN as DATE) AS DT_PUBL_ATO, CAST(B.LEI as INTEGER) AS LEI, CAST(B.DTLEI "
            "AS DATE) AS DT_PUBL_LEI, CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' "
@@ -233,31 +233,31 @@ constexpr FieldSpec kFundAltFields[] = {
     {"ESPECIF", 120, "T"},
 };
 
-std::string unidOrcQuery(const RunContext& c) {
+std::string unidOrcQuery(const Period& c) {
     return "SELECT DISTINCT A.CODLO,T.NOME FROM DESDIS A INNER JOIN TABUNIDADE T "
            "ON T.CODLO = A.CODLO WHERE A.PODER <> '99' " +
            entityFilter(c, "A") + " ";
 }
 
-std::string projativQuery(const RunContext& c) {
+std::string projativQuery(const Period& c) {
     return "SELECT A.PROJATIV, B.NOME,B.nome AS OBJETIVO,A.PODER||A.ORGAO AS COD_ORGAO, "
            "A.CODLO AS UNID_ORC,A.FUNCAO,A.SUBFUNCAO,A.PROGRAMA FROM DESORC A INNER JOIN "
            "TABPROJATIV B ON B.PROJATIV = A.PROJATIV WHERE A.PODER <> 99 " +
            entityFilter(c, "A") + " ";
 }
 
-std::string programaQuery(const RunContext& c) {
+std::string programaQuery(const Period& c) {
     return "SELECT DISTINCT A.PROGRAMA, B.NOME FROM DESORC A INNER JOIN "
            "TABPROGRAMA B ON B.PROGRAMA = A.PROGRAMA WHERE A.PODER <> 99 " +
            entityFilter(c, "A") + " ";
 }
 
-std::string orgaoQuery(const RunContext&) {
+std::string orgaoQuery(const Period&) {
     return "SELECT DISTINCT A.PODER||A.ORGAO AS ORGAO,A.NOME FROM TABORGAO A INNER JOIN DESORC B ON "
            "B.PODER = A.PODER AND B.ORGAO = A.ORGAO WHERE A.PODER <> '99'";
 }
 
-std::string fonteRecQuery(const RunContext& c) {
+std::string fonteRecQuery(const Period& c) {
     // Always one entity, "00" included.
     return "SELECT CAST('01' AS VARCHAR(2)) AS TIPO_ATO, A.DECRETO AS NUMERO_ATO, "
            "CASE WHEN A.IE = '1' THEN '01' WHEN A.IE = '2' THEN '03' WHEN A.IE = "
@@ -266,7 +266,7 @@ std::string fonteRecQuery(const RunContext& c) {
            changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "'";
 }
 
-std::string altOrcQuery(const RunContext& c) {
+std::string altOrcQuery(const Period& c) {
     // Always one entity, "00" included.
     return "SELECT CASE WHEN A.IE = '8' or (A.IE = '9') THEN '09' ELSE '01' END "
            "TIPO_ALTERACAO, A.DECRETO AS ATO, B.PROJATIV, B.BALCO_TCE, B.FONCODIGO, "

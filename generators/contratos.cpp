@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kMenuContratos = "MÓDULO CONTAS - MENU CADASTROS AUXILIARES > 12 - CONTRATOS";
 
-std::string contratosQuery(const RunContext& ctx) {
+std::string contratosQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DTASSI) AS ANO_CONTRATO, A.CODIGO AS N_CONTRATO, A.OBJETO AS OBJETIVO, "
            "A.VALCON AS VALOR_CONTRATO, A.DTASSI AS DATA_CELEBRA, A.DTPUBL AS DATA_PUBLIC, A.VEICPUB AS "
            "VEIC_PUBLIC, A.VIGENI AS DATA_INICIO, A.VIGENF AS DATA_FIM, CAST(NULL AS VARCHAR(10)) AS "
@@ -40,7 +40,7 @@ std::string contratosQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DTASSI") + "AND A.EMPRESA = '" + ctx.entityCode + "' ";
 }
 
-std::string aditContQuery(const RunContext& ctx) {
+std::string aditContQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM B.DTASSI) AS ANO_CONTRATO, A.CONTRATO AS CONTRATO, A.TERMO AS "
            "TERMO_ADITIVO, CAST('1' AS VARCHAR(1)) AS TIPO_TERMO, CAST('03' AS VARCHAR(2)) AS TIPO_AJUSTE, "
            "A.DESCRICAO AS OBJETIVO, A.VALOR AS VALOR, A.DTLAN AS DATA_CELEBRA, A.DTLAN AS DATA_PUBL, CAST(NULL "
@@ -53,14 +53,14 @@ std::string aditContQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DTLAN") + "AND B.EMPRESA = '" + ctx.entityCode + "' ";
 }
 
-std::string cancContQuery(const RunContext& ctx) {
+std::string cancContQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DTASSI) AS ANO_CONTRATO, A.CODIGO AS CONTRATO, A.DTANULA AS DT_CANCEL, "
            "A.MOTIANU AS MOTIVO, A.DTPUBANU AS DT_PUBL, A.VEICANU AS VEIC_PUBL, CASE WHEN A.VEICANU IS NULL THEN "
            "'0' ELSE '1' END AS DADO_PUBL FROM CONTRATOS A WHERE A.DTANULA IS NOT NULL AND " +
            monthFilter(ctx, "A.DTANULA") + "AND A.EMPRESA = '" + ctx.entityCode + "'";
 }
 
-std::string partContQuery(const RunContext& ctx) {
+std::string partContQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DTASSI) AS ANO_CONTRATO, A.CODIGO AS CONTRATO, CASE WHEN B.CODTIP = '01' "
            "THEN '2' WHEN B.CODTIP = '02' THEN '1' ELSE '2' END AS TIPO_PESSOA, B.INSMF AS CPF_CNPJ FROM "
            "CONTRATOS A INNER JOIN DESFOR B ON B.CODIF = A.CODIF WHERE " +

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kMenuConvenios = "MÓDULO CONTAS - MENU CADASTROS AUXILIARES < 8-CONVÊNIOS";
 
-std::string convenioQuery(const RunContext& ctx) {
+std::string convenioQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATA) AS ANO_CONVENIO, A.NUMCONV AS CONVENIO, A.ESPECIF AS DESCRICAO, "
            "A.VALOR AS VALOR_CONVENIO,A.DATA AS DATA_CELEBRA, A.DTPUB AS DATA_PUBL, CAST('NAO CONSTA' AS "
            "VARCHAR(120)) AS NOME_VEIC_PUBL, A.DTPUB AS DATA_INICIO, A.DTVENC AS DATA_FIM, CAST(NULL AS "
@@ -25,7 +25,7 @@ std::string convenioQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DATA") + "AND A.EMPRESA = '" + ctx.entityCode + "'";
 }
 
-std::string aditConvQuery(const RunContext& ctx) {
+std::string aditConvQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM B.DATA) AS ANO_CONVENIO, B.NUMCONV AS CONVENIO, A.TERMO AS ADITIVO, "
            "CAST('1' AS VARCHAR(1)) AS TIPO, CAST('3' AS VARCHAR(2)) AS TIPO_AJUSTE, A.DESCRICAO AS OBJETIVO, "
            "A.VALOR AS VALOR, A.DTLAN AS DATA_CELEBRA, A.DTLAN AS DATA_PUBL, CAST(NULL AS VARCHAR(120)) AS "
@@ -39,7 +39,7 @@ std::string aditConvQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DTLAN") + "AND B.EMPRESA = '" + ctx.entityCode + "' ";
 }
 
-std::string partConvQuery(const RunContext& ctx) {
+std::string partConvQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATA) AS ANO_CONVENIO, A.NUMCONV AS CONVENIO, CASE WHEN B.CODTIP = '01' "
            "THEN '2' WHEN B.CODTIP = '02' THEN '1' ELSE '1' END AS TIPO_PESSOA, B.INSMF AS CPF_CNPJ, A.VALOR "
            "FROM CADCONV A INNER JOIN DESFOR B ON B.CODIF = A.CODIF WHERE " +

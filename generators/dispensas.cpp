@@ -10,11 +10,11 @@ namespace tcese {
 namespace {
 
 // The run's entity, after the month filter of the queries on the register.
-std::string ofEntity(const RunContext& ctx, std::string_view alias) {
+std::string ofEntity(const Period& ctx, std::string_view alias) {
     return "AND " + std::string(alias) + ".EMPRESA = '" + ctx.entityCode + "'";
 }
 
-std::string dispInexQuery(const RunContext& ctx) {
+std::string dispInexQuery(const Period& ctx) {
     return "SELECT DISTINCT '20'||SUBSTRING(A.NUMDISP FROM 6 FOR 2) AS ANODISP, SUBSTRING(A.MODALIDADE FROM 1 FOR "
            "2) AS MODALIDADE, '000000000000'||SUBSTRING(A.NUMDISP FROM 1 FOR 4) AS NUMDISP, SUBSTRING(A.TIPO_FUNDAM "
            "FROM 1 FOR 2) AS TIPO, A.NUM_FUNDAM AS ATO_COMISSAO, A.dt_inicio,A.objeto, SUBSTRING(A.BALSE_LEGAL FROM "
@@ -38,7 +38,7 @@ constexpr std::string_view kSupplierKey =
     "MODALIDADE, SUBSTRING(B.numdisp FROM 1 FOR 4) AS NUMDISP, CASE WHEN C.CODTIP = '01' THEN '2' WHEN C.codtip = "
     "'02' THEN '1' ELSE '3' END AS TIPO_PESSOA, C.insmf";
 
-std::string partDispQuery(const RunContext& ctx) {
+std::string partDispQuery(const Period& ctx) {
     return std::string(kSupplierKey) +
            " FROM PARTDISP A INNER JOIN DISPINEX B ON B.CODIGO = A.CODIGO INNER JOIN DESFOR C ON C.CODIF = A.CODIF "
            "WHERE " +
@@ -46,20 +46,20 @@ std::string partDispQuery(const RunContext& ctx) {
 }
 
 // The items' joins and selection; ItemDisp's diagnosis of a zero quantity reuses them.
-std::string itemsOfMonth(const RunContext& ctx) {
+std::string itemsOfMonth(const Period& ctx) {
     return " FROM PARTDISP A INNER JOIN DISPINEX B ON B.CODIGO = A.CODIGO INNER JOIN DESFOR C ON C.CODIF = A.CODIF "
            "INNER JOIN CADEST D ON D.CADPRO = A.CADPRO WHERE " +
            monthFilter(ctx, "B.DT_INICIO") + ofEntity(ctx, "B");
 }
 
-std::string itemDispQuery(const RunContext& ctx) {
+std::string itemDispQuery(const Period& ctx) {
     return std::string(kSupplierKey) +
            ", A.ITEM,D.disc1 AS DESCR,D.unid1 AS UNID,A.quant, A.valor_total, A.valor_total/A.quant AS VALOR_UNIT" +
            itemsOfMonth(ctx);
 }
 
 // Spelled in lower case, unlike the others.
-std::string certDispQuery(const RunContext& ctx) {
+std::string certDispQuery(const Period& ctx) {
     return "SELECT DISTINCT '20'||SUBSTRING(B.numdisp FROM 6 for 2) as ANODISP, SUBSTRING(B.modalidade FROM 1 for 2) "
            "as MODALIDADE, SUBSTRING(B.numdisp FROM 1 for 4) as NUMDISP, case WHEN C.CODTIP = '01' then '2' WHEN "
            "C.codtip = '02' then '1' else '3' end as TIPO_PESSOA, C.insmf, SUBSTRING(A.TIPO FROM 1 for 2) as TIPO, "
@@ -74,20 +74,20 @@ constexpr std::string_view kAgreementKey =
     "SELECT DISTINCT EXTRACT(YEAR FROM C.DATA) AS ANOCONV, C.NUMCONV,'20'||SUBSTRING(B.numdisp FROM 6 FOR 2) AS "
     "ANODISP, SUBSTRING(B.modalidade FROM 1 FOR 2) AS MODALIDADE, SUBSTRING(B.numdisp FROM 1 FOR 4) AS NUMDISP";
 
-std::string cnvDispQuery(const RunContext& ctx) {
+std::string cnvDispQuery(const Period& ctx) {
     return std::string(kAgreementKey) +
            " FROM DISPINEX B INNER JOIN CADCONV C ON C.CONVENIO = B.NUMCONV AND B.EMPRESA = C.EMPRESA WHERE " +
            monthFilter(ctx, "B.DT_INICIO") + ofEntity(ctx, "B");
 }
 
-std::string cnvODispQuery(const RunContext& ctx) {
+std::string cnvODispQuery(const Period& ctx) {
     return std::string(kAgreementKey) +
            ", D.CODAUDESP FROM DISPINEX B INNER JOIN CADCONV C ON C.CONVENIO = B.NUMCONV INNER JOIN TABEMPRESA D ON "
            "D.EMPRESA = C.EMPRESA AND B.EMPRESA <> C.EMPRESA WHERE " +
            monthFilter(ctx, "B.DT_INICIO") + ofEntity(ctx, "B");
 }
 
-std::string cancDispQuery(const RunContext& ctx) {
+std::string cancDispQuery(const Period& ctx) {
     return "SELECT DISTINCT SUBSTRING(B.numdisp FROM 6 FOR 2) AS ANODISP, SUBSTRING(B.modalidade FROM 1 FOR 2) AS "
            "MODALIDADE, SUBSTRING(B.numdisp FROM 1 FOR 4) AS NUMDISP, B.dt_publ_canc AS DATA, B.dt_publ_canc, "
            "B.mot_canc,b.veic_publ, '1' AS DADO FROM DISPINEX B WHERE " +
@@ -95,7 +95,7 @@ std::string cancDispQuery(const RunContext& ctx) {
 }
 
 // The month's column and the year's are spelled in different cases.
-std::string respDispQuery(const RunContext& ctx) {
+std::string respDispQuery(const Period& ctx) {
     return "SELECT DISTINCT '20'||SUBSTRING(B.numdisp FROM 6 FOR 2) AS ANODISP, SUBSTRING(B.modalidade FROM 1 FOR 2) "
            "AS MODALIDADE, SUBSTRING(B.numdisp FROM 1 FOR 4) AS NUMDISP, B.cpf_resp,B.nome_resp,B.cargo_resp,"
            "B.descr_resp FROM DISPINEX B WHERE EXTRACT(MONTH FROM B.DT_INICIO) = '" +

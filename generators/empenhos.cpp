@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kMenuEmpenho = "MÓDULO CONTAS - MENU DESPESAS > 01 - EMPENHO";
 
-std::string empenhoQuery(const RunContext& ctx) {
+std::string empenhoQuery(const Period& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, B.PROJATIV, "
            "B.BALCO_TCE AS ELEMENTO, B.FONCODIGO AS FONTE, CAST('00' AS VARCHAR(2)) AS MICROREGIAO, CASE WHEN "
            "B.DOTAC = 0 THEN '2' ELSE '1' END AS NATUREZA, A.DATAE AS DT_EMP, A.VADEM AS VLR_EMP, CASE WHEN "
@@ -56,7 +56,7 @@ std::string empenhoQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B") + " ";
 }
 
-std::string itemEmpQuery(const RunContext& ctx) {
+std::string itemEmpQuery(const Period& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('0001' AS "
            "VARCHAR(4)) AS COD_ITEM, SUBSTRING(A.PRODU FROM 1 FOR 250) AS DESCRICAO, CAST('UND' AS VARCHAR(3)) "
            "AS UNIDADE, CAST('0000000001' AS VARCHAR(10)) AS QUANTIDADE, A.VADEM AS VALOR_UNIT, A.VADEM AS "
@@ -64,14 +64,14 @@ std::string itemEmpQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B") + " ";
 }
 
-std::string anulaEmpQuery(const RunContext& ctx) {
+std::string anulaEmpQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS NUM_EMPENHO, A.NEMPG AS NUM_ANULA, "
            "A.DATAE AS DT_EMP, SUBSTRING(A.PRODU FROM 1 FOR 250) AS MOTIVO, A.VADEM AS VALOR_ANULA FROM DESPES A "
            "INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER <> '99' AND " +
            monthFilter(ctx, "A.DATAE") + entityFilter(ctx, "B");
 }
 
-std::string cancRestQuery(const RunContext& ctx) {
+std::string cancRestQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS NUM_EMPENHO, A.DATAE AS DT_EMP, "
            "SUBSTRING(A.PRODU FROM 1 FOR 250) AS MOTIVO, A.VADEM AS VALOR_ANULA FROM DESPES A INNER JOIN DESDIS "
            "B ON B.FICHA = A.FICHA WHERE VADEM < 0 AND B.PODER = '99' AND " +

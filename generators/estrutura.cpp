@@ -11,18 +11,18 @@ namespace tcese {
 
 namespace {
 
-std::string prevRecQuery(const RunContext& c) {
+std::string prevRecQuery(const Period& c) {
     return "SELECT B.MEXER, A.CODRE, SUM(A.TOTOR) AS VALOR FROM RECORC A,CADCLI B WHERE A.EMPRESA = '" + c.entityCode +
            "' " + "GROUP BY B.MEXER,A.CODRE ";
 }
 
-std::string unidOrcQuery(const RunContext& c) {
+std::string unidOrcQuery(const Period& c) {
     return "SELECT DISTINCT A.CODLO,T.NOME FROM DESORC A INNER JOIN TABUNIDADE T "
            "ON T.CODLO = A.CODLO WHERE A.PODER <> '99' AND A.EMPRESA = '" +
            c.entityCode + "' ";
 }
 
-std::string projativQuery(const RunContext& c) {
+std::string projativQuery(const Period& c) {
     return "SELECT DISTINCT A.PROJATIV, B.NOME,B.nome AS OBJETIVO,A.PODER||A.ORGAO AS "
            "COD_ORGAO, A.CODLO AS UNID_ORC,A.FUNCAO,A.SUBFUNCAO,A.PROGRAMA FROM DESORC A "
            "INNER JOIN TABPROJATIV B ON B.PROJATIV = A.PROJATIV WHERE A.PODER <> 99 AND "
@@ -30,20 +30,20 @@ std::string projativQuery(const RunContext& c) {
            c.entityCode + "' ";
 }
 
-std::string programaQuery(const RunContext& c) {
+std::string programaQuery(const Period& c) {
     return "SELECT DISTINCT A.PROGRAMA, B.NOME FROM DESORC A INNER JOIN "
            "TABPROGRAMA B ON B.PROGRAMA = A.PROGRAMA WHERE A.PODER <> 99 AND "
            "A.EMPRESA = '" +
            c.entityCode + "' ";
 }
 
-std::string orgaoQuery(const RunContext& c) {
+std::string orgaoQuery(const Period& c) {
     return "SELECT DISTINCT A.PODER||A.ORGAO AS ORGAO,A.NOME FROM TABORGAO A INNER JOIN DESORC B "
            "ON B.PODER = A.PODER AND B.ORGAO = A.ORGAO WHERE A.PODER <> '99' AND B.EMPRESA = '" +
            c.entityCode + "'";
 }
 
-std::string dotacaoQuery(const RunContext& c) {
+std::string dotacaoQuery(const Period& c) {
     return "SELECT A.PROJATIV, B.BALCO_TCE AS ELEMENTO, A.FONCODIGO AS FONTE, CAST('00' AS "
            "VARCHAR(2)) AS MICROREGIAO, SUM(A.DOTAC) AS VALOR FROM DESORC A LEFT JOIN DESDIS "
            "B ON B.FICHA = A.FICHA WHERE A.DOTAC > 0 AND A.PODER <> 99  AND A.EMPRESA = '" +

@@ -19,11 +19,11 @@ constexpr std::string_view kModalidade =
     "'TOM6') THEN '17' WHEN CADLIC.MODLIC = 'CON4' OR (CADLIC.MODLIC = 'CON7') THEN '18' END AS MODALIDADE";
 
 // Processes opened in the run's month and year.
-std::string openedInMonth(const RunContext& ctx, std::string_view alias) {
+std::string openedInMonth(const Period& ctx, std::string_view alias) {
     return "WHERE " + monthFilter(ctx, std::string(alias) + ".DATAE");
 }
 
-std::string licitQuery(const RunContext& ctx) {
+std::string licitQuery(const Period& ctx) {
     return "SELECT A.ANO AS ANO_PROC, CASE WHEN A.MODLIC = 'PP01' OR (A.MODLIC = 'PE01') THEN '12' WHEN A.MODLIC = "
            "'CCO2' THEN '01' WHEN A.MODLIC = 'CCO5' THEN '02' WHEN A.MODLIC = 'TOM3' THEN '03' WHEN A.MODLIC = "
            "'TOM6' THEN '04' WHEN A.MODLIC = 'CON4' THEN '05' WHEN A.MODLIC = 'CON7' THEN '06' ELSE NULL END AS "
@@ -46,20 +46,20 @@ std::string licitQuery(const RunContext& ctx) {
            openedInMonth(ctx, "A");
 }
 
-std::string publLicQuery(const RunContext& ctx) {
+std::string publLicQuery(const Period& ctx) {
     return "SELECT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
            ", CADLIC.NUMERO, CADLIC.DTPUB, CADLIC.NROPUBL, CADLIC.TIPOPUBL FROM CADLIC " +
            openedInMonth(ctx, "CADLIC") + "AND CADLIC.DTPUB IS NOT NULL ";
 }
 
-std::string itemLicQuery(const RunContext& ctx) {
+std::string itemLicQuery(const Period& ctx) {
     return "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
            ", CADLIC.NUMERO, CADPRO.ITEM, CADEST.DISC1, CADEST.UNID1, CADPRO.QUAN1 FROM CADPRO INNER JOIN CADEST ON "
            "CADEST.CADPRO = CADPRO.CADPRO INNER JOIN CADLIC ON CADLIC.NUMLIC = CADPRO.NUMLIC " +
            openedInMonth(ctx, "CADLIC") + "ORDER BY CADLIC.NUMLIC,CADPRO.ITEM";
 }
 
-std::string conviLicQuery(const RunContext& ctx) {
+std::string conviLicQuery(const Period& ctx) {
     return "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
            ", CADLIC.NUMERO, CASE WHEN DESFOR.CODTIP = '01' THEN '2' WHEN DESFOR.CODTIP = '02' THEN '1' ELSE NULL "
            "END AS TIPO_FORNEC, DESFOR.INSMF AS DOC, CAST(NULL AS VARCHAR(20)) AS TIPO_NUM_DOC, CAST(NULL AS "
@@ -70,7 +70,7 @@ std::string conviLicQuery(const RunContext& ctx) {
            openedInMonth(ctx, "CADLIC") + "ORDER BY CADLIC.NUMLIC";
 }
 
-std::string partLicQuery(const RunContext& ctx) {
+std::string partLicQuery(const Period& ctx) {
     return "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
            ", CADLIC.NUMERO, CASE WHEN DESFOR.CODTIP = '01' THEN '2' WHEN DESFOR.CODTIP = '02' THEN '1' ELSE NULL "
            "END AS TIPO_FORNEC, DESFOR.INSMF AS DOC FROM PROLIC INNER JOIN CADLIC ON CADLIC.NUMLIC = PROLIC.NUMLIC "
@@ -78,7 +78,7 @@ std::string partLicQuery(const RunContext& ctx) {
            openedInMonth(ctx, "CADLIC") + "ORDER BY CADLIC.NUMLIC";
 }
 
-std::string itemPartQuery(const RunContext& ctx) {
+std::string itemPartQuery(const Period& ctx) {
     return "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
            ", CADLIC.NUMERO, CASE WHEN DESFOR.CODTIP = '01' THEN '2' WHEN DESFOR.CODTIP = '02' THEN '1' ELSE NULL "
            "END AS TIPO_FORNEC, DESFOR.INSMF AS DOC, CADPRO.ITEM, COALESCE(CADPRO.VAUN1,0) AS VALOR_UNIT, CASE WHEN "
@@ -89,7 +89,7 @@ std::string itemPartQuery(const RunContext& ctx) {
            openedInMonth(ctx, "CADLIC") + "ORDER BY CADPRO.NUMLIC, DESFOR.CODIF, CADPRO.ITEM";
 }
 
-std::string dotLicitQuery(const RunContext& ctx) {
+std::string dotLicitQuery(const Period& ctx) {
     std::string sql = "SELECT DISTINCT CADLIC.ANO AS ANO_PROC, " + std::string(kModalidade) +
                       ", CADLIC.NUMERO, DESDIS.PROJATIV, DESDIS.BALCO_TCE AS ELEMENTO, DESDIS.FONCODIGO, CAST('00' "
                       "AS VARCHAR(2)) AS MICROREGIAO FROM CADLIC LEFT JOIN DESPES ON DESPES.NUMLIC = CADLIC.NUMLIC "

@@ -14,7 +14,7 @@ namespace {
 // Daily-allowance commitments: allowance documents and no ticket number.
 constexpr std::string_view kNoTicket = "(B.NUMBILH IS NULL OR (SUBSTRING(B.NUMBILH FROM 1 FOR 1) = ''))";
 
-std::string notaLiqQuery(const RunContext& ctx) {
+std::string notaLiqQuery(const Period& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CASE WHEN "
            "SUBSTRING(C.CATEC FROM 1 FOR 3) = '3.1' THEN '01' WHEN B.DOC LIKE '%RECIBO%' THEN '02' WHEN E.PKEMP "
            "IS NOT NULL AND (D.NUMBILH IS NULL OR (SUBSTRING(D.NUMBILH FROM 1 FOR 1) = '')) THEN '03' WHEN "
@@ -27,7 +27,7 @@ std::string notaLiqQuery(const RunContext& ctx) {
            monthFilter(ctx, "V.DATAE") + "AND V.VADEM > 0 " + entityFilter(ctx, "C") + " ";
 }
 
-std::string notaQuery(const RunContext& ctx) {
+std::string notaQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('05' AS VARCHAR(2)) as "
            "TIPO_DOC, A.PROC AS PROCESSO, N.NOTA, N.SERIE, CAST('SE' AS VARCHAR(2)) AS UF_NOTA, N.DTLAN AS "
            "DT_NOTA, N.VALOR AS VLR_NOTA, CAST(NULL AS VARCHAR(8)) AS DT_VALIDADE, CAST(SUBSTRING(A.PRODU FROM 1 "
@@ -40,7 +40,7 @@ std::string notaQuery(const RunContext& ctx) {
            "AND N.VALOR > 0 " + entityFilter(ctx, "C") + " ";
 }
 
-std::string folhaQuery(const RunContext& ctx) {
+std::string folhaQuery(const Period& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('01' AS "
            "VARCHAR(2)) AS TIPO_DOC, V.NUMSUB AS PROCESSO, V.VADEM AS VLR_FOLHA, CASE WHEN EXTRACT(MONTH FROM "
            "V.DATAE) = '01' THEN EXTRACT(YEAR FROM V.DATAE) - 1 ELSE EXTRACT(YEAR FROM V.DATAE )END AS ANO_REF, "
@@ -58,7 +58,7 @@ std::string folhaQuery(const RunContext& ctx) {
            monthFilter(ctx, "V.DATAE") + entityFilter(ctx, "B") + " ";
 }
 
-std::string diariaQuery(const RunContext& ctx) {
+std::string diariaQuery(const Period& ctx) {
     return "SELECT V.PKEMP, EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('03' AS "
            "VARCHAR(2)) AS TIPO_DOC, A.PROC AS PROCESSO, SUM(C.TOTAL) AS VLR_DIARIA, CAST('1' AS VARCHAR(1)) AS "
            "NACIONALIDADE, D.INSMF AS CPF, CAST(NULL AS VARCHAR(10)) AS MATRICULA, B.DESTINO, "
@@ -118,7 +118,7 @@ void loadAllowanceCounts(Exporter& ex, AllowanceCounts& counts) {
     counts.asNumber = true;
 }
 
-std::string bilheteQuery(const RunContext& ctx) {
+std::string bilheteQuery(const Period& ctx) {
     return "SELECT DISTINCT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, CAST('04' AS "
            "VARCHAR(2)) AS TIPO_DOC, A.PROC AS PROCESSO, B.VALORBILH AS VLR_BILH, B.NUMBILH AS NUM_BILH, "
            "B.DATABILH AS DT_BILH, B.DESTINO, CAST(SUBSTRING(B.MOTIVO FROM 1 FOR 250) AS VARCHAR(250)) AS MOTIVO, "
@@ -137,7 +137,7 @@ std::string bilheteQuery(const RunContext& ctx) {
 // depends on the commitment alone, so a pair is kept or dropped whole and the
 // pairs kept come in the same order; a full year's liquidations are not joined
 // for a month's few reversals.
-std::string estLiqPgCandidatesQuery(const RunContext& ctx) {
+std::string estLiqPgCandidatesQuery(const Period& ctx) {
     const std::string commitment = " AND " + monthFilter(ctx, "A.DATAE") +
                                    "AND EXISTS (SELECT 1 FROM DESDIS X WHERE X.FICHA = A.FICHA AND X.EMPRESA = '" +
                                    ctx.entityCode + "')";
@@ -161,7 +161,7 @@ std::string estLiqPgCandidatesQuery(const RunContext& ctx) {
 
 // Month and year of the commitment date; the entity is always named.
 // One parameter: the commitment key.
-std::string estLiqPgReversalQuery(const RunContext& ctx) {
+std::string estLiqPgReversalQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, V.NEMPG AS EMPENHO, A.PROC AS PROCESSO, V.DATAE AS "
            "DATA_ESTORNO, CAST('ESTORNO' AS VARCHAR(250)) AS MOTIVO, V.VADEM FROM VIEWLIQ V INNER JOIN DESPES A ON "
            "A.PKEMP = V.PKEMP INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE V.VADEM < 0 AND " +

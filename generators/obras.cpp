@@ -18,7 +18,7 @@ constexpr std::string_view kObraServFrom =
     "JOIN CONTRATOS D ON D.NUMOBRA = A.NUMERO LEFT JOIN DESDIS E ON E.FICHA = C.FICHA LEFT JOIN CADCONV F ON "
     "F.NUMOBRA = A.NUMERO WHERE ";
 
-std::string obraServQuery(const RunContext& ctx) {
+std::string obraServQuery(const Period& ctx) {
     return std::string(
                "SELECT DISTINCT A.ANO AS ANO_OBRA, A.NUMERO AS NUMERO_OBRA, A.DESCRICAO AS DESCRICAO_OBRA, "
                "SUBSTRING(A.REG_EXEC FROM 1 FOR 2) AS REG_EXEC, B.ANO AS ANO_LICIT, CASE WHEN B.MODLIC = 'PP01' OR "
@@ -74,7 +74,7 @@ std::string obraServQuery(const RunContext& ctx) {
 
 // The waiver and agreement links and the document names of one work.
 // One parameter: the work's number.
-std::string obraServWorkQuery(const RunContext& ctx) {
+std::string obraServWorkQuery(const Period& ctx) {
     return std::string(
                "SELECT DISTINCT CASE WHEN SUBSTRING(A.REG_EXEC FROM 1 FOR 2) = '01' THEN '0' WHEN (C.MODALIDADE = "
                "'DISPENSA' OR (C.MODALIDADE = 'INEXIGIB ART. 25') OR (C.MODALIDADE = 'DISPENSA ART. 24')) AND "
@@ -93,13 +93,13 @@ std::string obraServWorkQuery(const RunContext& ctx) {
            std::string(kObraServFrom) + monthFilter(ctx, "A.DATA") + "AND A.NUMERO = ? " + entityFilter(ctx, "A") + " ";
 }
 
-std::string locObraQuery(const RunContext& ctx) {
+std::string locObraQuery(const Period& ctx) {
     return "SELECT A.ANO AS ANO_OBRA, A.NUMERO AS NUM_OBRA, A.LOCALIZACAO AS LOCAL_OBRA, '00001' AS COD_CIDADE "
            "FROM CADOBRA A WHERE " +
            monthFilter(ctx, "A.DATA") + entityFilter(ctx, "A") + " ";
 }
 
-std::string respObraQuery(const RunContext& ctx) {
+std::string respObraQuery(const Period& ctx) {
     return "SELECT A.CREA, A.UF_CREA, SUBSTRING(A.QUALIFICA FROM 1 FOR 2) AS COD_QUALI, CAST(NULL AS VARCHAR(12)) "
            "AS VISTO_CREA, CAST('1' AS VARCHAR(1)) AS TIPO_PESSOA, A.CPF, SUBSTRING(A.QUALIFICA FROM 6 FOR 40) AS "
            "CARGO_UNID, CAST(NULL AS VARCHAR(20)) AS ESPECIFICA FROM CADFISCAL A INNER JOIN CADOBRAFISCAL B ON "
@@ -107,14 +107,14 @@ std::string respObraQuery(const RunContext& ctx) {
            monthFilter(ctx, "C.DATA") + "AND C.EMPRESA = '" + ctx.entityCode + "' ";
 }
 
-std::string obraConvQuery(const RunContext& ctx) {
+std::string obraConvQuery(const Period& ctx) {
     return "SELECT B.ANO AS ANO_OBRA, A.NUMOBRA AS NUMERO_OBRA, EXTRACT(YEAR FROM A.DATA) AS ANO_CONVENIO, "
            "A.NUMCONV AS NUMERO_CONVENIO FROM CADCONV A INNER JOIN CADOBRA B ON B.NUMERO = A.NUMOBRA       AND "
            "B.EMPRESA = A.EMPRESA WHERE " +
            monthFilter(ctx, "A.DATA") + entityFilter(ctx, "A") + " ";
 }
 
-std::string obraOCnvQuery(const RunContext& ctx) {
+std::string obraOCnvQuery(const Period& ctx) {
     return "SELECT B.ANO AS ANO_OBRA, A.NUMOBRA AS NUMERO_OBRA, EXTRACT(YEAR FROM A.DATA) AS ANO_CONVENIO, "
            "A.NUMCONV AS NUMERO_CONVENIO, C.CODAUDESP AS OUTRA_UNID FROM CADCONV A INNER JOIN CADOBRA B ON "
            "B.NUMERO = A.NUMOBRA       AND B.EMPRESA <> A.EMPRESA INNER JOIN TABEMPRESA C ON C.EMPRESA = "
@@ -122,14 +122,14 @@ std::string obraOCnvQuery(const RunContext& ctx) {
            monthFilter(ctx, "A.DATA") + entityFilter(ctx, "A") + " ";
 }
 
-std::string obraContQuery(const RunContext& ctx) {
+std::string obraContQuery(const Period& ctx) {
     return "SELECT B.ANO AS ANO_OBRA, A.NUMOBRA AS NUMERO_OBRA, EXTRACT(YEAR FROM A.DTASSI) AS ANO_CONTRATO, "
            "A.CODIGO AS NUMERO_CONTRATO FROM CONTRATOS A INNER JOIN CADOBRA B ON B.NUMERO = A.NUMOBRA       AND "
            "B.EMPRESA = A.EMPRESA WHERE " +
            monthFilter(ctx, "A.DTASSI") + entityFilter(ctx, "A");
 }
 
-std::string obraOCntQuery(const RunContext& ctx) {
+std::string obraOCntQuery(const Period& ctx) {
     return "SELECT B.ANO AS ANO_OBRA, A.NUMOBRA AS NUMERO_OBRA, EXTRACT(YEAR FROM A.DTASSI) AS ANO_CONTRATO, "
            "A.CODIGO AS NUMERO_CONTRATO, C.CODAUDESP AS OUTRA_UNID FROM CONTRATOS A INNER JOIN CADOBRA B ON "
            "B.NUMERO = A.NUMOBRA       AND B.EMPRESA <> A.EMPRESA INNER JOIN TABEMPRESA C ON C.EMPRESA = "

@@ -10,14 +10,14 @@ namespace tcese {
 
 namespace {
 
-std::string notaPagQuery(const RunContext& ctx) {
+std::string notaPagQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM D.DATAE) AS ANO_EMPENHO, D.NEMPG AS EMPENHO, R.DTLAN AS DT_PAG, R.ORDPG AS "
            "PROC, SUM(R.VALOR) AS VLR_BRUTO FROM RATEIO_PAGAMENTO R INNER JOIN DESPES D ON D.PKEMP = R.PKEMP WHERE " +
            monthFilter(ctx, "R.DTLAN") + "AND R.VALOR > 0 " + entityFilter(ctx, "R") + " " +
            "GROUP BY D.DATAE,D.NEMPG,R.DTLAN,R.ORDPG";
 }
 
-std::string ctaPagQuery(const RunContext& ctx) {
+std::string ctaPagQuery(const Period& ctx) {
     return "SELECT R.PKEMP, EXTRACT(YEAR FROM D.DATAE) AS ANO_EMPENHO, D.NEMPG AS EMPENHO, R.DTLAN AS DT_PAG, "
            "R.ORDPG AS PROC, CASE WHEN E.BANCO = '000' THEN '' ELSE E.BANCO END AS BANCO, CASE WHEN E.AGENCIA = "
            "'0000-0' then '' ELSE E.AGENCIA END AS AGENCIA, CAST(NULL AS VARCHAR(2)) AS DIGITO, CASE WHEN E.BANCO "
@@ -28,7 +28,7 @@ std::string ctaPagQuery(const RunContext& ctx) {
            monthFilter(ctx, "R.DTLAN") + "and R.VALOR > 0 " + entityFilter(ctx, "R") + " ";
 }
 
-std::string retenEmpQuery(const RunContext& ctx) {
+std::string retenEmpQuery(const Period& ctx) {
     return "SELECT E.SEQ_TCE, EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, A.NEMPG AS EMPENHO, A.DTPAG AS DT_PAG, "
            "A.PROC AS PROCESSO, C.BALCO AS CONTA, SUM(A.DESCO) AS VLR_RET FROM DESPES A INNER JOIN RECEIT B ON "
            "B.PKEMP = A.PKEMP INNER JOIN DESCON C ON C.CONTA = B.CONTA INNER JOIN DESDIS D ON D.FICHA = A.FICHA "
@@ -37,7 +37,7 @@ std::string retenEmpQuery(const RunContext& ctx) {
            "GROUP BY E.SEQ_TCE,A.DATAE,A.NEMPG,A.DTPAG,A.PROC,C.BALCO ";
 }
 
-std::string estNotPgQuery(const RunContext& ctx) {
+std::string estNotPgQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM D.DATAE) AS ANO_EMPENHO, D.NEMPG AS EMPENHO, D.DTPAG AS DT_PAG, R.DTLAN AS "
            "DATA_BAIXA, D.PROC, R.CHEQN, SUM(R.VALOR) AS VLR_BAIXA FROM RATEIO_PAGAMENTO R INNER JOIN DESPES D ON "
            "D.PKEMP = R.PKEMP WHERE " +
@@ -45,7 +45,7 @@ std::string estNotPgQuery(const RunContext& ctx) {
            "GROUP BY D.DATAE,D.NEMPG,D.DTPAG,R.DTLAN,D.PROC,R.CHEQN";
 }
 
-std::string estNotCtQuery(const RunContext& ctx) {
+std::string estNotCtQuery(const Period& ctx) {
     return "SELECT A.PKEMPA, EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, R.NEMPG AS EMPENHO, R.DTLAN AS "
            "DATA_ESTORNO, CASE WHEN SUBSTRING(B.BALCO FROM 1 FOR 4) = '3111' THEN '' ELSE B.BANCO END AS BANCO, "
            "CASE WHEN SUBSTRING(B.BALCO FROM 1 FOR 4) = '3111' THEN '' ELSE B.AGENCIA END AS AGENCIA, CASE WHEN "

@@ -10,7 +10,7 @@ namespace tcese {
 
 namespace {
 
-std::string cadPartQuery(const RunContext&) {
+std::string cadPartQuery(const Period&) {
     return "SELECT CODIF, CASE WHEN A.CODTIP = '01' THEN '2' WHEN A.CODTIP = '02' THEN '1' WHEN A.CODTIP = '09' "
            "THEN '3' ELSE '1' END AS TIPO_PESSOA, A.INSMF AS CPF_CNPJ, A.NOME, A.ENDER, A.COMPL, A.COMPL AS BAIRRO, "
            "A.CEP, A.CEPCI AS CIDADE, A.UF, A.TELEF AS FONE, A.FAX, A.EMAIL, A.INEST AS INSCR_EST, A.INEST AS "

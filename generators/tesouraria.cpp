@@ -11,30 +11,30 @@ namespace tcese {
 
 namespace {
 
-std::string movContQuery(const RunContext& ctx) {
+std::string movContQuery(const Period& ctx) {
     return "SELECT B.SEQ_TCE, A.BALCO AS CODIGO_CONTA, '02' AS TIPO_MOV, SUM(A.DEBIT) AS DEBITO, SUM(A.CREDI) AS "
            "CREDITO FROM CONDIA A  INNER JOIN CONPLA B ON B.BALCO = A.BALCO WHERE A.BALCO IS NOT NULL AND " +
            monthFilter(ctx, "A.DATAE") + "GROUP BY A.BALCO,B.SEQ_TCE";
 }
 
-std::string agenciaQuery(const RunContext&) {
+std::string agenciaQuery(const Period&) {
     return "SELECT A.BANCO, A.AGENCIA, A.NOMEAGENCIA FROM AGENCIA A WHERE A.BANCO <> '000'";
 }
 
-std::string contaBanQuery(const RunContext& ctx) {
+std::string contaBanQuery(const Period& ctx) {
     return "SELECT A.BANCO, A.AGENCIA, A.CONTA, CAST(NULL AS VARCHAR(2)) AS DIGITO, CAST('01' AS VARCHAR(2)) AS "
            "TIPO_CONTA, A.RECUR AS NOME_CONTA FROM DESCON A WHERE A.EMPRESA = '" +
            ctx.entityCode + "' " + "AND SUBSTRING(A.BALCO FROM 1 FOR 4) <> '3111'";
 }
 
-std::string conciliaQuery(const RunContext& ctx) {
+std::string conciliaQuery(const Period& ctx) {
     return "SELECT DISTINCT C.SEQ_TCE, B.BALCO AS CONTA_CONTABIL, A.SALDOBANCO FROM CONCILIA('" +
            reconciliationDate(ctx) + "') A " + "INNER JOIN DESCON B ON B.CONTA = A.CONTA " +
            "INNER JOIN CONPLA C ON C.BALCO = B.BALCO " + "WHERE B.EMPRESA = '" + ctx.entityCode + "' " +
            "AND SUBSTRING(B.BALCO FROM 1 FOR 4) <> '3111'";
 }
 
-std::string valConcQuery(const RunContext& ctx) {
+std::string valConcQuery(const Period& ctx) {
     return "SELECT B.BALCO AS CONTA_CONTABIL, CASE WHEN A.GRUPO = '0' THEN '01' WHEN A.GRUPO = '1' THEN '02' WHEN "
            "A.GRUPO = '2' THEN '05' WHEN A.GRUPO = '3' THEN '04' WHEN A.GRUPO = '4' THEN '03' END AS TIPO, "
            "A.CONTA||'-'||A.NOME AS NOME, A.DTLAN, A.SALDO FROM CONCILIA('" +
@@ -43,7 +43,7 @@ std::string valConcQuery(const RunContext& ctx) {
            "AND B.BALCO NOT LIKE '3111%' ";
 }
 
-std::string arrecRecQuery(const RunContext& ctx) {
+std::string arrecRecQuery(const Period& ctx) {
     return "SELECT EXTRACT(YEAR FROM A.DTREC) AS ANO_RECEITA, SUBSTRING(B.CODRE FROM 1 FOR 4)|| SUBSTRING(B.CODRE "
            "FROM 6 FOR 2)|| SUBSTRING(B.CODRE FROM 9 FOR 2) AS COD_RECEITA, SUM(VAREC) AS VALOR, EXTRACT(MONTH FROM "
            "A.DTREC) AS MES_RECEITA FROM RECEIT A INNER JOIN RECDIS B ON B.FICHA = A.FICHA WHERE " +
@@ -130,7 +130,7 @@ constexpr FieldSpec kArrecRecFields[] = {
 
 }  // namespace
 
-std::string reconciliationDate(const RunContext& ctx) {
+std::string reconciliationDate(const Period& ctx) {
     return ctx.monthEnd + "." + ctx.monthCode + "." + ctx.fiscalYear;
 }
 

@@ -7,7 +7,7 @@
 namespace tcese {
 
 struct FileFormat;
-struct RunContext;
+struct Period;
 
 extern const FileFormat kMovCont;
 extern const FileFormat kAgencia;
@@ -17,6 +17,6 @@ extern const FileFormat kValConc;
 extern const FileFormat kArrecRec;
 
 // The date CONCILIA takes, "dd.mm.yyyy" of the month's last day.
-std::string reconciliationDate(const RunContext& ctx);
+std::string reconciliationDate(const Period& ctx);
 
 }  // namespace tcese

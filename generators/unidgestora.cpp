@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kUnidadeGestora = "VERIFIQUE OS PARAMENTROS DA UNIDADE GESTORA NO TCE/SE";
 constexpr std::string_view kEntidades = "MÓDULO CONTAS, NO MENU CADASTROS AUXILIARES > 14 - ENTIDADES CONTÁBEIS";
 
-std::string entityQuery(const RunContext& ctx) {
+std::string entityQuery(const Period& ctx) {
     return "select * from tabempresa where empresa = '" + ctx.entityCode + "' ";
 }
 
