@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <span>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "generators/catalogue.h"
 
 namespace tcese {

@@ -31,6 +31,9 @@ void openStatement(Exporter& ex, std::string_view fileName, RecordSet& rs, const
     rs.close();
     try {
         ex.dm.Conexao.open(rs, sql, params);
+    } catch (const DatabaseError& e) {
+        if (e.cancelled()) throw;  // a cancel ends the run as one, not as a fault of this file
+        stopFile(ex, fileName, e.what());
     } catch (const std::exception& e) {
         stopFile(ex, fileName, e.what());
     }

@@ -2,7 +2,6 @@
 
 #include "config/encoding.h"
 #include "config/syserror.h"
-#include "engine/filegenerator.h"
 
 namespace tcese {
 
@@ -50,13 +49,7 @@ std::string monthLabel(int month) {
     return {};
 }
 
-void runStep(Exporter& ex, const CatalogueStep& step) {
-    if (!step.run) {
-        writeFile(ex, step.format);
-    } else {
-        step.run(ex, step.fileName);
-    }
-}
+void runStep(Exporter& ex, const CatalogueStep& step) { writeFile(ex, step.format); }
 
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
                      std::span<const CatalogueStep> monthly) {

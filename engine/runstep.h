@@ -6,28 +6,21 @@
 
 namespace tcese {
 
-// Writes one export file by hand; `fileName` is the step's, without ".txt".
-using GeneratorFn = void (*)(Exporter&, std::string_view fileName);
-
 struct CatalogueStep {
     constexpr CatalogueStep(int s, std::string_view op, const FileFormat& f)
         : step(s), operation(op), fileName(f.fileName), format(f) {}
-    constexpr CatalogueStep(int s, std::string_view op, std::string_view file, GeneratorFn fn, const Layout* l)
-        : step(s), operation(op), fileName(file), run(fn), layout_(l) {}
+    // A step whose file this version does not write yet: the run lists it.
+    constexpr CatalogueStep(int s, std::string_view op, std::string_view file)
+        : step(s), operation(op), fileName(file) {}
 
     int step;
     std::string_view operation;
     std::string_view fileName;  // without ".txt"
-    GeneratorFn run = nullptr;
-    const Layout* layout_ = nullptr;
     FileFormat format = {};
 
     // The detail record's layout; nullptr for a file without records.
-    const Layout* layout() const {
-        if (layout_) return layout_;
-        return format.layout.fields.empty() ? nullptr : &format.layout;
-    }
-    bool available() const { return run || !format.fileName.empty(); }
+    const Layout* layout() const { return format.layout.fields.empty() ? nullptr : &format.layout; }
+    bool available() const { return !format.fileName.empty(); }
 };
 
 // Writes the step's file.

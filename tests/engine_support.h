@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine/observer.h"
 
 namespace tcese::testing {

@@ -58,13 +58,7 @@ std::vector<std::string> GeneratorTest::fileLines(const std::string& fileName) c
     return r;
 }
 
-void GeneratedFile::write(Exporter& ex) const {
-    if (format) {
-        writeFile(ex, *format);
-    } else {
-        run(ex, name);
-    }
-}
+void GeneratedFile::write(Exporter& ex) const { writeFile(ex, *format); }
 
 std::vector<std::string> GeneratorTest::lines(const GeneratedFile& f) {
     f.write(*ex);

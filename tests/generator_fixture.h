@@ -32,17 +32,14 @@ std::string courtQuery(std::string_view name);
 // parameter instead: `placeholder` stands in its place.
 std::string asParameter(std::string sql, std::string_view literal, std::string_view placeholder = "?");
 
-// A file under test: its format (or the operation that writes it and its name), and
-// the court's length of a detail record ("2" included).
+// A file under test: its format, and the court's length of a detail record ("2"
+// included).
 struct GeneratedFile {
     GeneratedFile(const FileFormat& f, int len, int shortLen = 0)
         : name(f.fileName.data()), format(&f), length(len), shortLength(shortLen) {}  // a literal
-    GeneratedFile(const char* n, GeneratorFn fn, int len, int shortLen = 0)
-        : name(n), run(fn), length(len), shortLength(shortLen) {}
 
     const char* name;
     const FileFormat* format = nullptr;
-    GeneratorFn run = nullptr;
     int length;
     int shortLength = 0;  // a second length the court allows (a record that ends early)
 

@@ -27,22 +27,21 @@ std::thread cancelSoon(Connection& db) {
     });
 }
 
-void longStep(Exporter& ex, std::string_view fileName) {
-    ex.CRIAR_ARQ(fileName);
-    ex.HEADER();
-    std::thread canceller = cancelSoon(ex.dm.Conexao);
-    try {
-        ex.dm.Conexao.open(ex.dm.CdsGeral, kLongQuery);
-    } catch (...) {
-        canceller.join();
-        throw;
-    }
-    canceller.join();
+// The run's connection and the thread that cancels its long statement.
+Connection* gDb = nullptr;
+std::thread gCanceller;
+
+// The canceller starts as the statement's text is asked for, once the file and its
+// header exist.
+std::string longQuery(const RunContext&) {
+    gCanceller = cancelSoon(*gDb);
+    return kLongQuery;
 }
+constexpr FieldSpec kCount[] = {{"COUNT", 12, "I"}};
 
 const CatalogueStep kLong[] = {
     {1, "SbGovPre", emptyFile("SbGovPre")},
-    {2, "Longo", "Longo", longStep, nullptr},
+    {2, "Longo", FileFormat{"Longo", {kCount}, longQuery}},
     {3, "TerAnu", emptyFile("TerAnu")},
 };
 
@@ -75,7 +74,10 @@ TEST(Cancel, ARunWhoseStatementIsCancelledEndsAsCancelledWithoutSavingTheLog) {
     RecordingObserver obs;
     Exporter ex(dm, obs, ini);
     TempDir out;
+    gDb = &dm.Conexao;
     const RunResult r = gerarClick(ex, RunRequest{3, "01", out.str()}, kLong, kLong);
+    ASSERT_TRUE(gCanceller.joinable());
+    gCanceller.join();
     EXPECT_EQ(r.outcome, RunOutcome::Cancelled) << r.error;
     ASSERT_FALSE(obs.messages.empty());
     EXPECT_EQ(obs.messages.back().kind, MessageKind::Warning);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine/values.h"
 #include "generators/empenhos.h"
 #include "engine_support.h"

@@ -4,7 +4,7 @@
 #include "config/encoding.h"
 #include "data/datapacket.h"
 #include "engine/exporter.h"
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine_support.h"
 
 using namespace tcese;
@@ -28,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_F(ExporterTest, FileWithoutRecordsHasHeaderAndTrailer) {
-    writeEmptyFile(ex, "SbGovPre");
+    writeFile(ex, emptyFile("SbGovPre"));
     EXPECT_EQ(readBytes(dir.path() / "SbGovPre.txt"), "1200703\r\n3000000\r\n");
     ASSERT_EQ(obs.created.size(), 1u);
     EXPECT_EQ(obs.created[0].fileName, "SbGovPre.txt");
@@ -81,7 +81,7 @@ TEST_F(ExporterTest, RecordsAreWindows1252WithCrLf) {
 
 TEST_F(ExporterTest, CreatingReplacesAnOldFile) {
     writeBytes(dir.path() / "Orgao.txt", std::string(5000, 'x'));
-    writeEmptyFile(ex, "Orgao");
+    writeFile(ex, emptyFile("Orgao"));
     EXPECT_EQ(readBytes(dir.path() / "Orgao.txt"), "1200703\r\n3000000\r\n");
 }
 
@@ -112,7 +112,7 @@ TEST_F(ExporterTest, CancelLeavesFileIncompleteAndRowBeingFilled) {
 
 TEST_F(ExporterTest, CancelWhileTheRowIsShownLeavesAnEmptyFile) {
     obs.onEvents = [&] { ex.cancel(); };
-    writeEmptyFile(ex, "Licit");
+    writeFile(ex, emptyFile("Licit"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "Licit.txt"));
     EXPECT_EQ(readBytes(dir.path() / "Licit.txt"), "");
     EXPECT_FALSE(ex.fileOpen());

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/filegenerator.h"
+#include "engine/fileformat.h"
 #include "engine/values.h"
 #include "generators/liquidacoes.h"
 #include "engine_support.h"

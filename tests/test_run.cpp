@@ -46,18 +46,28 @@ const CatalogueStep kSmall[] = {
 DataModule* gColleague = nullptr;
 std::string gCounts;
 int gPosted = 0;
-void countThenPost(Exporter& ex, std::string_view) {
-    ex.dm.Conexao.open(ex.dm.CdsAux, "select count(*) from TABEMPRESA");
-    gCounts += ex.dm.CdsAux.field(0).asString() + ",";
-    ++gPosted;
-    gColleague->Conexao.execute("insert into TABEMPRESA (EMPRESA, NOME) values (" + std::to_string(gPosted) +
-                                ", 'X')");
+constexpr FieldSpec kCountFields[] = {
+    {"N", 1, "", made([](Row& r) {
+         gCounts += r.col("N") + ",";
+         ++gPosted;
+         gColleague->Conexao.execute("insert into TABEMPRESA (EMPRESA, NOME) values (" + std::to_string(gPosted) +
+                                     ", 'X')");
+         return r.col("N");
+     })},
+};
+constexpr FileFormat countThenPost(std::string_view name) {
+    return FileFormat{name, {kCountFields}, [](const RunContext&) {
+                          return std::string("select count(*) as N from TABEMPRESA");
+                      }};
 }
 const CatalogueStep kPosting[] = {
-    {1, "SbGovPre", "SbGovPre", countThenPost, nullptr},
-    {2, "CertCont", "CertCont", countThenPost, nullptr},
-    {3, "TerAnu", "TerAnu", countThenPost, nullptr},
+    {1, "SbGovPre", countThenPost("SbGovPre")},
+    {2, "CertCont", countThenPost("CertCont")},
+    {3, "TerAnu", countThenPost("TerAnu")},
 };
+
+// A query over the one row of rdb$database.
+std::string oneRow(const RunContext&) { return "select 'abc' as VALOR from rdb$database"; }
 
 }  // namespace
 
@@ -166,17 +176,17 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
     const std::string first = readBytes(logFile("03"));
 
     // A step that logs a problem makes the second log differ.
-    static const CatalogueStep withProblem[] = {
-        {1, "Prob", "Prob",
-         [](Exporter& e, std::string_view name) {
-             e.CRIAR_ARQ(name);
-             e.HEADER();
-             e.Log("PROB.TXT", "ERRO", "DESCRIÇÃO \"X\"", "RESOLVA", 2);
-             e.TRAILER(0);
-             e.Fecha_arq();
-         },
-         nullptr},
-    };
+    static constexpr FieldSpec fields[] = {{"VALOR", 3, ""}};
+    static constexpr FileFormat prob = [] {
+        FileFormat f{"Prob", {fields}, [](const RunContext&) {
+                         return std::string("select 'abc' as VALOR from rdb$database where 1 = 0");
+                     }};
+        f.options.prepare = [](Exporter& e, const FileFormat& ff) {
+            e.Log(ff.logName(), "ERRO", "DESCRIÇÃO \"X\"", "RESOLVA", 2);
+        };
+        return f;
+    }();
+    static const CatalogueStep withProblem[] = {{1, "Prob", prob}};
     RunResult r = gerarClick(*ex, request(3), withProblem, withProblem);
     EXPECT_TRUE(r.hadErrors);
     EXPECT_EQ(obs.messages.back().text, "Arquivos Gerados com Erro!");
@@ -195,15 +205,11 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
 }
 
 TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
+    // "abc" is no amount.
+    static constexpr FieldSpec fields[] = {{"VALOR", 10, "V2"}};
     static const CatalogueStep failing[] = {
         {1, "SbGovPre", emptyFile("SbGovPre")},
-        {2, "Falha", "Falha",
-         [](Exporter& e, std::string_view name) {
-             e.CRIAR_ARQ(name);
-             e.HEADER();
-             (void)e.Ret(10, "abc", "S", "V2");
-         },
-         nullptr},
+        {2, "Falha", FileFormat{"Falha", {fields}, oneRow}},
         {3, "TerAnu", emptyFile("TerAnu")},
     };
     const RunResult r = gerarClick(*ex, request(3), failing, failing);
@@ -218,7 +224,7 @@ TEST_F(RunTest, ErrorInAGeneratorStopsTheRunWhereItWas) {
 TEST_F(RunTest, StepsNotAvailableAreListedNotSkippedSilently) {
     static const CatalogueStep partial[] = {
         {1, "SbGovPre", emptyFile("SbGovPre")},
-        {2, "Empenho", "Empenho", nullptr, nullptr},
+        {2, "Empenho", "Empenho"},
     };
     const RunResult r = gerarClick(*ex, request(3), partial, partial);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
@@ -272,7 +278,7 @@ TEST(Catalogue, MonthlyAndAnnualStepsInOrder) {
 TEST(Catalogue, EmptyFileFamilyHasFiftyNineMembers) {
     int empty = 0, fullBar = 0;
     for (const auto& s : monthlyCatalogue()) {
-        const bool isEmpty = !s.run && s.format.layout.fields.empty();
+        const bool isEmpty = s.format.layout.fields.empty();
         empty += isEmpty;
         fullBar += isEmpty && s.format.options.fullBar;
         if (isEmpty && s.format.options.fullBar) {

@@ -50,48 +50,50 @@ private:
     std::vector<Shown>* out_;
 };
 
-// Called by the test generators after each record they write, with its number.
+// Called by the test formats once each record is written, with its number (as the
+// next record is made: after the last one it is not called).
 std::function<void(int)> gOnRecord;
 
 // One detail record with a logged problem: the row ends "with errors".
-void fileWithProblem(Exporter& ex, std::string_view name) {
-    ex.ctx.recordCount = 1;
-    ex.setFileProgressMax(1);
-    ex.CRIAR_ARQ(name);
-    ex.HEADER();
-    ex.Log(std::string(name) + ".txt", "ERRO", "ELEMENTO DO EMPENHO NÃO PODE FICAR EM BRANCO", "Menu Empenhos", 2);
-    ex.writeRecord("2ABC");
-    ex.stepFileProgress();
-    ex.TRAILER(1);
-    ex.Fecha_arq();
+constexpr FieldSpec kProblemFields[] = {
+    {"X", 3, "", made([](Row& r) {
+         r.check(true, "ELEMENTO DO EMPENHO NÃO PODE FICAR EM BRANCO", "Menu Empenhos");
+         return std::string("ABC");
+     })},
+};
+constexpr FileFormat kFileWithProblem{"Erros", {kProblemFields}, [](const RunContext&) {
+                                          return std::string("select 1 as UM from rdb$database");
+                                      }};
+
+// Ten records "21" to "210", pending events handled between them; a cancel stops the
+// file before the next record.
+constexpr FieldSpec kTenFields[] = {
+    {"I", 2, "", made([](Row& r) {
+         const std::string i = r.col("I");
+         if (i != "1") {
+             if (gOnRecord) gOnRecord(std::stoi(i) - 1);
+             r.exporter().processMessagesNow();
+         }
+         return i;
+     })},
+};
+constexpr FileFormat tenRecords(std::string_view name) {
+    return FileFormat{name, {kTenFields}, [](const RunContext&) {
+                          return std::string(
+                              "with recursive n (I) as (select 1 from rdb$database union all "
+                              "select I + 1 from n where I < 10) select I from n");
+                      }};
 }
 
-// Ten records, each followed by pending events; stops at a cancel like a generator.
-void tenRecords(Exporter& ex, std::string_view name) {
-    ex.ctx.recordCount = 10;
-    ex.setFileProgressMax(10);
-    ex.CRIAR_ARQ(name);
-    ex.HEADER();
-    for (int i = 1; i <= 10; ++i) {
-        if (ex.ctx.cancelRequested) return;
-        ex.writeRecord("2" + std::to_string(i));
-        ex.stepFileProgress();
-        if (gOnRecord) gOnRecord(i);
-        ex.processMessagesNow();
-    }
-    ex.TRAILER(10);
-    ex.Fecha_arq();
-}
-
-void failsAfterHeader(Exporter& ex, std::string_view name) {
-    ex.CRIAR_ARQ(name);
-    ex.HEADER();
-    throw GenerationError("Arquivo Quebra.txt, linha 2, campo VALOR: valor inválido \"x\"");
-}
+// "x" is no amount: the run stops once the header is written.
+constexpr FieldSpec kBrokenFields[] = {{"VALOR", 10, "V2"}};
+constexpr FileFormat kFailsAfterHeader{"Quebra", {kBrokenFields}, [](const RunContext&) {
+                                           return std::string("select 'x' as VALOR from rdb$database");
+                                       }};
 
 const CatalogueStep kMonth[] = {
-    {1, "Erros", "Erros", fileWithProblem, nullptr},
-    {2, "Dez", "Dez", tenRecords, nullptr},
+    {1, "Erros", kFileWithProblem},
+    {2, "Dez", tenRecords("Dez")},
     {3, "Vazio", emptyFile("Vazio")},
 };
 const CatalogueStep kYear[] = {
@@ -99,7 +101,7 @@ const CatalogueStep kYear[] = {
 };
 const CatalogueStep kBroken[] = {
     {1, "Vazio", emptyFile("Vazio")},
-    {2, "Quebra", "Quebra", failsAfterHeader, nullptr},
+    {2, "Quebra", kFailsAfterHeader},
     {3, "Depois", emptyFile("Depois")},
 };
 
@@ -551,7 +553,7 @@ TEST_F(WindowTest, AfterARunTheFirstFileWithErrorsIsSelectedAndTheStatesCounted)
         for (std::size_t i = 0; i < names.size(); ++i) {
             const int step = static_cast<int>(i + 1);
             if (i == 0 || i + 1 == names.size()) {
-                steps.push_back({step, names[i], names[i], i == 0 ? fileWithProblem : tenRecords, nullptr});
+                steps.push_back({step, names[i], i == 0 ? kFileWithProblem : tenRecords(names[i])});
             } else {
                 steps.push_back({step, names[i], emptyFile(names[i])});
             }
