@@ -33,7 +33,7 @@ std::thread gCanceller;
 
 // The canceller starts as the statement's text is asked for, once the file and its
 // header exist.
-std::string longQuery(const RunContext&) {
+std::string longQuery(const Period&) {
     gCanceller = cancelSoon(*gDb);
     return kLongQuery;
 }

@@ -11,7 +11,7 @@ using namespace tcese::testing;
 
 namespace {
 
-std::string allRows(const RunContext&) { return "select * from T_GEN order by ID"; }
+std::string allRows(const Period&) { return "select * from T_GEN order by ID"; }
 
 constexpr FieldSpec kFields[] = {
     {"ID", 3, "I"},
@@ -131,7 +131,7 @@ TEST_F(FileFormatTest, ValueThatIsNotANumberNamesFileLineFieldAndValue) {
 
 TEST_F(FileFormatTest, QueryErrorNamesTheFileAndTheStatement) {
     for (auto order : {FileOptions::Order::FileFirst, FileOptions::Order::QueryFirst}) {
-        FileFormat f{"Teste", {kFields}, [](const RunContext&) { return std::string("select NADA from T_GEN"); }};
+        FileFormat f{"Teste", {kFields}, [](const Period&) { return std::string("select NADA from T_GEN"); }};
         f.options.order = order;
         std::filesystem::remove(out.path() / "Teste.txt");
         try {
@@ -165,9 +165,9 @@ TEST_F(FileFormatTest, SingleRecordIsWrittenEvenWithoutRows) {
         long barPos;
     };
     const Case cases[] = {
-        {[](const RunContext&) { return std::string("select * from T_GEN where ID = 1"); }, false,
+        {[](const Period&) { return std::string("select * from T_GEN where ID = 1"); }, false,
          "21JOS\xC9" "001", "2|X|Y", "3000001", 1},
-        {[](const RunContext&) { return std::string("select * from T_GEN where ID = 99"); }, true, "21    000",
+        {[](const Period&) { return std::string("select * from T_GEN where ID = 99"); }, true, "21    000",
          "0|X|Y", "3000000", 0},
     };
     for (const Case& c : cases) {
@@ -213,7 +213,7 @@ TEST_F(FileFormatTest, RequiredFieldsAreLoggedInFieldOrderWithTheirResolver) {
     };
     for (const Case& c : cases) {
         dm.CdsLog.close();
-        FileFormat f{"Teste", {fields}, [](const RunContext&) {
+        FileFormat f{"Teste", {fields}, [](const Period&) {
                          return std::string(
                              "select ID, NOME, VALOR, cast(null as date) as DATA from T_GEN order by ID");
                      }};
@@ -245,9 +245,9 @@ TEST_F(FileFormatTest, DetailStatementWritesTheRecordsOfEveryRow) {
          })},
         {"ID", 3, "I"},
     };
-    FileFormat f{"Teste", {fields}, [](const RunContext&) { return std::string("select ID from T_GEN order by ID"); }};
+    FileFormat f{"Teste", {fields}, [](const Period&) { return std::string("select ID from T_GEN order by ID"); }};
     f.resolver = "R";
-    f.options.detail = {[](const RunContext&) { return std::string("select ID from T_GEN where ID <= ? order by ID"); },
+    f.options.detail = {[](const Period&) { return std::string("select ID from T_GEN where ID <= ? order by ID"); },
                         "ID"};
     writeFile(*ex, f);
     EXPECT_EQ(readBytes(out.path() / "Teste.txt"),

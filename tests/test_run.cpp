@@ -56,7 +56,7 @@ constexpr FieldSpec kCountFields[] = {
      })},
 };
 constexpr FileFormat countThenPost(std::string_view name) {
-    return FileFormat{name, {kCountFields}, [](const RunContext&) {
+    return FileFormat{name, {kCountFields}, [](const Period&) {
                           return std::string("select count(*) as N from TABEMPRESA");
                       }};
 }
@@ -67,7 +67,7 @@ const CatalogueStep kPosting[] = {
 };
 
 // A query over the one row of rdb$database.
-std::string oneRow(const RunContext&) { return "select 'abc' as VALOR from rdb$database"; }
+std::string oneRow(const Period&) { return "select 'abc' as VALOR from rdb$database"; }
 
 }  // namespace
 
@@ -178,7 +178,7 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
     // A step that logs a problem makes the second log differ.
     static constexpr FieldSpec fields[] = {{"VALOR", 3, ""}};
     static constexpr FileFormat prob = [] {
-        FileFormat f{"Prob", {fields}, [](const RunContext&) {
+        FileFormat f{"Prob", {fields}, [](const Period&) {
                          return std::string("select 'abc' as VALOR from rdb$database where 1 = 0");
                      }};
         f.options.prepare = [](Exporter& e, const FileFormat& ff) {

@@ -61,7 +61,7 @@ constexpr FieldSpec kProblemFields[] = {
          return std::string("ABC");
      })},
 };
-constexpr FileFormat kFileWithProblem{"Erros", {kProblemFields}, [](const RunContext&) {
+constexpr FileFormat kFileWithProblem{"Erros", {kProblemFields}, [](const Period&) {
                                           return std::string("select 1 as UM from rdb$database");
                                       }};
 
@@ -78,7 +78,7 @@ constexpr FieldSpec kTenFields[] = {
      })},
 };
 constexpr FileFormat tenRecords(std::string_view name) {
-    return FileFormat{name, {kTenFields}, [](const RunContext&) {
+    return FileFormat{name, {kTenFields}, [](const Period&) {
                           return std::string(
                               "with recursive n (I) as (select 1 from rdb$database union all "
                               "select I + 1 from n where I < 10) select I from n");
@@ -87,7 +87,7 @@ constexpr FileFormat tenRecords(std::string_view name) {
 
 // "x" is no amount: the run stops once the header is written.
 constexpr FieldSpec kBrokenFields[] = {{"VALOR", 10, "V2"}};
-constexpr FileFormat kFailsAfterHeader{"Quebra", {kBrokenFields}, [](const RunContext&) {
+constexpr FileFormat kFailsAfterHeader{"Quebra", {kBrokenFields}, [](const Period&) {
                                            return std::string("select 'x' as VALOR from rdb$database");
                                        }};
 
