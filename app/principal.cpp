@@ -485,16 +485,16 @@ bool TFrmPrincipalSE::FormCreate() {
 void TFrmPrincipalSE::FormShow() {
     CbEnt->clear();
     if (!exporter_) return;
-    exporter_->ctx.entityCode.clear();
     try {
         for (const std::string& e : entityEntries(dm_)) CbEnt->addItem(qs(e));
     } catch (const std::exception& e) {
         showMessage(MessageKind::Error, qs(e.what()));
     }
-    if (CbEnt->count() > 0) {
-        CbEnt->setCurrentIndex(0);
-        exporter_->ctx.entityCode = std::string(utf8Prefix(CbEnt->currentText().toStdString(), 2));
-    }
+    if (CbEnt->count() > 0) CbEnt->setCurrentIndex(0);
+}
+
+std::string TFrmPrincipalSE::entityCode() const {
+    return std::string(utf8Prefix(CbEnt->currentText().toStdString(), 2));
 }
 
 void TFrmPrincipalSE::showEvent(QShowEvent* e) {
@@ -575,7 +575,7 @@ void TFrmPrincipalSE::FecharClick() {
         pnPrinc->setEnabled(false);
         return;
     }
-    if (!exporter_ || exporter_->ctx.cancelRequested) return;
+    if (!exporter_ || exporter_->ctx().cancelRequested) return;
     setRunControls(false);
     exporter_->cancel();  // flags the run, marks the file and closes it
     showMessage(MessageKind::Warning, QStringLiteral("Operação Cancelada!"));

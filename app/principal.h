@@ -91,6 +91,8 @@ public:
 
     DataModule& dataModule() { return dm_; }
     Exporter* exporter() { return exporter_.get(); }
+    // The entity chosen in the entity box (two characters); empty without entities.
+    std::string entityCode() const;
     const std::filesystem::path& iniFile() const { return options_.iniFile; }
     const RunResult& lastRun() const { return lastRun_; }
     // The controls are as during a run (a run is going on, or one stopped by an error).

@@ -23,9 +23,10 @@ void BM_WriteRecords(benchmark::State& state) {
     tcese::DataModule dm;
     Quiet obs;
     tcese::Exporter ex(dm, obs, dir / "Vora.ini");
-    ex.ctx.fiscalYear = "2007";
-    ex.ctx.monthCode = "03";
-    ex.ctx.outputDir = dir.string() + "/";
+    tcese::Period march;
+    march.fiscalYear = "2007";
+    march.monthCode = "03";
+    ex.setPeriod(march, "Mensal/", dir.string() + "/");
     ex.CRIAR_ARQ("Bench");
     ex.HEADER();
     long line = 1;

@@ -80,7 +80,7 @@ public:
         total_ = maximum;
     }
     void processEvents() override {
-        if (gInterrupted && exporter && !exporter->ctx.cancelRequested) {
+        if (gInterrupted && exporter && !exporter->ctx().cancelRequested) {
             exporter->cancel();
             message(tcese::MessageKind::Warning, "Operação Cancelada!");
         }
@@ -468,7 +468,7 @@ int runExportCommand(const ExportOptions& opt) {
             obs.exporter = &ex;
             obs.checkOnly = opt.validate;
             if (scratch) {
-                ex.ctx.documentsFolder = runFolder;
+                ex.setDocumentsFolder(runFolder);
                 ex.logFileOverride = scratch->path / "log.xml";
             }
             // A partial run keeps the month's other entries: the saved log is read first.
@@ -501,11 +501,11 @@ int runExportCommand(const ExportOptions& opt) {
             std::string error = r.error;
             auto sayIncomplete = [&] {
                 if (const std::string open = obs.openFile(); !open.empty())
-                    std::cerr << "Arquivo incompleto (não use): " << ex.ctx.outputDir << open << "\n";
+                    std::cerr << "Arquivo incompleto (não use): " << ex.ctx().outputDir << open << "\n";
             };
             switch (r.outcome) {
                 case RunOutcome::Completed:
-                    if (!opt.quiet && !opt.validate) say << "Arquivos em: " << ex.ctx.outputDir << "\n";
+                    if (!opt.quiet && !opt.validate) say << "Arquivos em: " << ex.ctx().outputDir << "\n";
                     if (!error.empty()) {
                         // The files are written but the run's log is not: an error.
                         std::cerr << "Erro: o log desta geração não foi salvo.\n";
@@ -583,7 +583,7 @@ int runExportCommand(const ExportOptions& opt) {
                 nlohmann::json files = nlohmann::json::array();
                 for (const FileRow& row : ex.fileRows()) {
                     std::error_code e;
-                    const auto bytes = fs::file_size(fs::path(ex.ctx.outputDir) / row.fileName, e);
+                    const auto bytes = fs::file_size(fs::path(ex.ctx().outputDir) / row.fileName, e);
                     files.push_back({{"name", row.fileName},
                                      {"lines", row.lines.empty() ? 0 : std::stol(row.lines)},
                                      {"bytes", e ? 0 : bytes},
@@ -599,7 +599,7 @@ int runExportCommand(const ExportOptions& opt) {
                 }
                 nlohmann::json one{{"entity", entityText}, {"month", twoDigits(month)}};
                 if (!opt.validate) {
-                    one["folder"] = ex.ctx.outputDir;
+                    one["folder"] = ex.ctx().outputDir;
                     one["log"] = r.outcome == RunOutcome::Completed ? r.logFile.string() : std::string();
                 }
                 one["files"] = files;

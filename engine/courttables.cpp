@@ -73,7 +73,7 @@ const RevenueCodes& CourtTables::revenue(RecordSet& xmlRec, const fs::path& iniF
 }
 
 std::string DEVOLVE_CODRE(Exporter& ex, std::string_view code) {
-    return ex.courtTables.revenue(ex.dm.XmlRec, ex.iniFile()).devolve(code);
+    return ex.courtTables.revenue(ex.dm().XmlRec, ex.iniFile()).devolve(code);
 }
 
 }  // namespace tcese

@@ -24,10 +24,28 @@ std::string ioError(std::string_view what, const fs::path& p) {
 
 }  // namespace
 
-Exporter::Exporter(DataModule& dm_, RunObserver& obs, fs::path iniFile)
-    : dm(dm_), observer(obs), iniFile_(std::move(iniFile)), log_(dm_.CdsLog) {}
+Exporter::Exporter(DataModule& dm, RunObserver& obs, fs::path iniFile)
+    : observer(obs), dm_(dm), iniFile_(std::move(iniFile)), log_(dm.CdsLog) {}
 
 Exporter::~Exporter() = default;
+
+void Exporter::beginRun() {
+    ctx_.cancelRequested = false;
+    ctx_.runHasErrors = false;
+    ctx_.recordCount = 0;
+    clearFileRows();
+}
+
+void Exporter::setPeriod(const Period& period, std::string periodFolder, std::string outputDir) {
+    static_cast<Period&>(ctx_) = period;
+    ctx_.periodFolder = std::move(periodFolder);
+    ctx_.outputDir = std::move(outputDir);
+}
+
+void Exporter::beginFile() {
+    ctx_.fileHasErrors = false;
+    ctx_.recordCount = 0;
+}
 
 void Exporter::clearFileRows() {
     rows_.clear();
@@ -35,51 +53,51 @@ void Exporter::clearFileRows() {
 }
 
 void Exporter::CRIAR_ARQ(std::string_view name) {
-    if (ctx.cancelRequested) return;
-    ctx.fileHasErrors = false;
-    ctx.currentFileName = std::string(name) + ".txt";
+    if (ctx_.cancelRequested) return;
+    ctx_.fileHasErrors = false;
+    ctx_.currentFileName = std::string(name) + ".txt";
 
-    rows_.push_back(FileRow{ctx.currentFileName, {}, {}, {}, kStateFilling});
-    ctx.fileRow = static_cast<int>(rows_.size()) - 1;
-    observer.fileCreated(ctx.fileRow, rows_.back());
+    rows_.push_back(FileRow{ctx_.currentFileName, {}, {}, {}, kStateFilling});
+    ctx_.fileRow = static_cast<int>(rows_.size()) - 1;
+    observer.fileCreated(ctx_.fileRow, rows_.back());
     processMessagesNow();
 
     file_.create(currentFilePath());
     // A cancel pressed while the row was shown leaves the new file empty and closed.
-    if (ctx.cancelRequested) closeExportFile();
+    if (ctx_.cancelRequested) closeExportFile();
 }
 
 void Exporter::writeRecord(std::string_view record) {
-    if (ctx.cancelRequested) return;
+    if (ctx_.cancelRequested) return;
     file_.write(record);
 }
 
-void Exporter::HEADER() { writeRecord("1" + ctx.fiscalYear + ctx.monthCode); }
+void Exporter::HEADER() { writeRecord("1" + ctx_.fiscalYear + ctx_.monthCode); }
 
 void Exporter::TRAILER(long count) { writeRecord("3" + Ret(6, std::to_string(count), "S", "I")); }
 
 void Exporter::Fecha_arq() {
-    if (ctx.cancelRequested) return;
+    if (ctx_.cancelRequested) return;
     file_.close();
-    if (ctx.fileRow < 0 || ctx.fileRow >= static_cast<int>(rows_.size())) return;
-    FileRow& row = rows_[static_cast<std::size_t>(ctx.fileRow)];
+    if (ctx_.fileRow < 0 || ctx_.fileRow >= static_cast<int>(rows_.size())) return;
+    FileRow& row = rows_[static_cast<std::size_t>(ctx_.fileRow)];
     const fs::path path = currentFilePath();
     row.lines = std::to_string(QuantasLin(path) + 1);
     row.date = dateToText(today());
     std::error_code ec;
     const auto bytes = fs::file_size(path, ec);
     row.size = ec ? std::string("1,000 Kb") : formatKb(bytes);
-    row.stateIndex = ctx.fileHasErrors ? kStateWithErrors : kStateSuccess;
-    if (ctx.recordCount == 0) row.stateIndex = kStateNoRecords;
-    observer.fileClosed(ctx.fileRow, row);
+    row.stateIndex = ctx_.fileHasErrors ? kStateWithErrors : kStateSuccess;
+    if (ctx_.recordCount == 0) row.stateIndex = kStateNoRecords;
+    observer.fileClosed(ctx_.fileRow, row);
 }
 
 void Exporter::closeExportFile() { file_.abandon(); }
 
 void Exporter::cancel() {
-    if (ctx.cancelRequested) return;
-    ctx.cancelRequested = true;
-    ctx.fileHasErrors = true;
+    if (ctx_.cancelRequested) return;
+    ctx_.cancelRequested = true;
+    ctx_.fileHasErrors = true;
     closeExportFile();
 }
 
@@ -110,8 +128,8 @@ void Exporter::processMessagesNow() {
 
 void Exporter::Log(std::string_view file, std::string_view status, std::string_view descricao,
                    std::string_view resolver, long line) {
-    ctx.fileHasErrors = true;
-    ctx.runHasErrors = true;
+    ctx_.fileHasErrors = true;
+    ctx_.runHasErrors = true;
     processMessages();
     log_.add(file, status, descricao, resolver, line);
     processMessages();
@@ -121,7 +139,7 @@ void Exporter::emptyLog() { log_.clear(); }
 
 fs::path Exporter::logFilePath() const {
     if (!logFileOverride.empty()) return logFileOverride;
-    return fs::path(PegaCaminho("D", iniFile_) + "LOG" + ctx.monthCode + ctx.fiscalYear + ".XML");
+    return fs::path(PegaCaminho("D", iniFile_) + "LOG" + ctx_.monthCode + ctx_.fiscalYear + ".XML");
 }
 
 void Exporter::saveLog() { log_.save(logFilePath()); }

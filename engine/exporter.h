@@ -1,7 +1,8 @@
 #pragma once
 // The run's side of the main window: the run context, the file rows and progress,
 // with the operations generators call on the export file being written (ExportFile)
-// and the generation log (RunLog).
+// and the generation log (RunLog). The context is read-only outside: the period is
+// fixed when a run starts, and only the file operations below change the rest.
 #include <any>
 #include <chrono>
 #include <cstdio>
@@ -35,10 +36,24 @@ public:
     Exporter(const Exporter&) = delete;
     Exporter& operator=(const Exporter&) = delete;
 
-    RunContext ctx;
-    DataModule& dm;
+    const RunContext& ctx() const { return ctx_; }
+    DataModule& dm() const { return dm_; }
     RunObserver& observer;
     const std::filesystem::path& iniFile() const { return iniFile_; }
+
+    // A new run: no cancel, no errors, no files listed; the period is not known yet.
+    void beginRun();
+    // The run's period and folder ("Anual/" or "Mensal/" under the chosen one), fixed
+    // for the rest of the run.
+    void setPeriod(const Period& period, std::string periodFolder, std::string outputDir);
+    // Supporting documents are looked for here instead of the chosen folder.
+    void setDocumentsFolder(std::string folder) { ctx_.documentsFolder = std::move(folder); }
+
+    // The file about to be written: no errors, no records yet.
+    void beginFile();
+    // Records the trailer will count.
+    void setRecordCount(long count) { ctx_.recordCount = count; }
+    void countRecord() { ++ctx_.recordCount; }
     CourtTables courtTables;  // loaded once per run: cleared when a run starts
     // What a file format's prepare step keeps for its field rules; cleared per file.
     std::any fileState;
@@ -51,7 +66,7 @@ public:
     void Fecha_arq();
     bool fileOpen() const { return file_.isOpen(); }
     void closeExportFile();  // the cancel's close: the row stays "being filled"
-    std::filesystem::path currentFilePath() const { return std::filesystem::path(ctx.outputDir) / ctx.currentFileName; }
+    std::filesystem::path currentFilePath() const { return std::filesystem::path(ctx_.outputDir) / ctx_.currentFileName; }
 
     // File list.
     const std::vector<FileRow>& fileRows() const { return rows_; }
@@ -69,7 +84,7 @@ public:
 
     // Field formatting with this run's context.
     std::string Ret(int width, std::string_view value, std::string_view flag, std::string_view kind) const {
-        return tcese::Ret(ctx, width, value, flag, kind);
+        return tcese::Ret(ctx_, width, value, flag, kind);
     }
 
     // Generation log.
@@ -85,6 +100,8 @@ public:
     void cancel();
 
 private:
+    DataModule& dm_;
+    RunContext ctx_;
     std::filesystem::path iniFile_;
     ExportFile file_;
     RunLog log_;

@@ -22,7 +22,7 @@ void stopFile(const Exporter&, std::string_view fileName, const std::string& wha
 
 void throwFieldError(const Exporter& ex, long line, std::string_view field, std::string_view value,
                      const std::exception& cause) {
-    throw GenerationError("Erro ao gerar o arquivo " + ex.ctx.currentFileName + ", linha " + std::to_string(line) +
+    throw GenerationError("Erro ao gerar o arquivo " + ex.ctx().currentFileName + ", linha " + std::to_string(line) +
                           ", campo " + std::string(field) + " (valor \"" + std::string(value) + "\"): " + cause.what());
 }
 
@@ -30,7 +30,7 @@ void openStatement(Exporter& ex, std::string_view fileName, RecordSet& rs, const
                    const std::vector<Value>& params) {
     rs.close();
     try {
-        ex.dm.Conexao.open(rs, sql, params);
+        ex.dm().Conexao.open(rs, sql, params);
     } catch (const DatabaseError& e) {
         if (e.cancelled()) throw;  // a cancel ends the run as one, not as a fault of this file
         stopFile(ex, fileName, e.what());
@@ -47,7 +47,7 @@ Record::Record(Exporter& ex, const Layout& layout, long line) : ex_(ex), layout_
 Record& Record::add(std::string_view field, std::string_view value) {
     if (next_ >= layout_.fields.size() || layout_.fields[next_].name != field) {
         throw std::logic_error("campo " + std::string(field) + " fora da ordem do leiaute de " +
-                               ex_.ctx.currentFileName);
+                               ex_.ctx().currentFileName);
     }
     const FieldSpec& f = layout_.fields[next_++];
     if (f.kind.empty()) {  // a literal written as it is
@@ -64,7 +64,7 @@ Record& Record::add(std::string_view field, std::string_view value) {
 
 const std::string& Record::text() const {
     if (next_ != layout_.fields.size()) {
-        throw std::logic_error("registro incompleto em " + ex_.ctx.currentFileName + ": falta o campo " +
+        throw std::logic_error("registro incompleto em " + ex_.ctx().currentFileName + ": falta o campo " +
                                std::string(layout_.fields[next_].name));
     }
     return text_;
@@ -143,9 +143,9 @@ void readRows(Exporter& ex, const FileFormat& f, RecordSet& rs) {
         return;
     }
     try {
-        openStatement(ex, f.fileName, rs, f.query(ex.ctx));
+        openStatement(ex, f.fileName, rs, f.query(ex.ctx()));
     } catch (const GenerationError&) {
-        if (!f.options.queryFailure || ex.ctx.cancelRequested) throw;
+        if (!f.options.queryFailure || ex.ctx().cancelRequested) throw;
         std::string why;
         try {
             why = f.options.queryFailure(ex, f);
@@ -164,15 +164,15 @@ void writeEmpty(Exporter& ex, const FileFormat& f) {
     }
     ex.CRIAR_ARQ(f.fileName);
     ex.HEADER();
-    ex.TRAILER(ex.ctx.recordCount);
+    ex.TRAILER(ex.ctx().recordCount);
     ex.Fecha_arq();
 }
 
 // Detail records from the detail statement of each row; the trailer counts the
 // records written.
 void writeDetails(Exporter& ex, const FileFormat& f, RecordSet& parents, bool checks) {
-    RunContext& ctx = ex.ctx;
-    RecordSet& rs = ex.dm.CdsAux;
+    const RunContext& ctx = ex.ctx();
+    RecordSet& rs = ex.dm().CdsAux;
     const std::string sql = f.options.detail.query(ctx);
     ex.setFileProgressMax(parents.recordCount());
     while (!parents.eof()) {
@@ -183,7 +183,7 @@ void writeDetails(Exporter& ex, const FileFormat& f, RecordSet& parents, bool ch
             buildRecord(row, rec);
             if (ctx.cancelRequested) return;
             ex.writeRecord(rec.text());
-            ++ctx.recordCount;
+            ex.countRecord();
             rs.next();
             ex.processMessages();
         }
@@ -198,9 +198,8 @@ void writeDetails(Exporter& ex, const FileFormat& f, RecordSet& parents, bool ch
 }  // namespace
 
 void writeFile(Exporter& ex, const FileFormat& f) {
-    RunContext& ctx = ex.ctx;
-    ctx.fileHasErrors = false;
-    ctx.recordCount = 0;
+    const RunContext& ctx = ex.ctx();
+    ex.beginFile();
     ex.setFileProgressMax(0);
     ex.fileState.reset();
     if (f.layout.fields.empty()) {
@@ -210,7 +209,7 @@ void writeFile(Exporter& ex, const FileFormat& f) {
 
     const FileOptions& o = f.options;
     const bool checks = !o.checksApply || o.checksApply(ex, f);
-    RecordSet& rs = o.loadRows ? ex.dm.CdsXml : ex.dm.CdsGeral;
+    RecordSet& rs = o.loadRows ? ex.dm().CdsXml : ex.dm().CdsGeral;
     const bool queryFirst = o.loadRows || o.order == FileOptions::Order::QueryFirst;
     if (queryFirst) readRows(ex, f, rs);
     ex.CRIAR_ARQ(f.fileName);
@@ -223,7 +222,7 @@ void writeFile(Exporter& ex, const FileFormat& f) {
         return;
     }
 
-    ctx.recordCount = o.recordCount ? o.recordCount(ex) : rs.recordCount();
+    ex.setRecordCount(o.recordCount ? o.recordCount(ex) : rs.recordCount());
     ex.setFileProgressMax(ctx.recordCount);
 
     auto writeOne = [&]() -> bool {

@@ -115,7 +115,7 @@ public:
     // The field being made (its width and kind).
     const FieldSpec& field() const { return *field_; }
     void setField(const FieldSpec& f) { field_ = &f; }
-    const RunContext& ctx() const { return ex_.ctx; }
+    const RunContext& ctx() const { return ex_.ctx(); }
     Exporter& exporter() const { return ex_; }
     const FileFormat& format() const { return format_; }
     // False when the format's checks do not apply to this run.

@@ -113,13 +113,13 @@ std::string retorna_digito(std::string_view text) {
 
 bool AnoBiSexto(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-std::string PegaDia(const RunContext& ctx, std::string_view month) {
+std::string PegaDia(const Period& period, std::string_view month) {
     if (month == "01" || month == "03" || month == "05" || month == "07" || month == "08" || month == "10" || month == "12")
         return "31";
     if (month == "04" || month == "06" || month == "09" || month == "11") return "30";
     if (month == "02") {
         int year = 0;
-        const std::string& y = ctx.fiscalYear;
+        const std::string& y = period.fiscalYear;
         auto [p, ec] = std::from_chars(y.data(), y.data() + y.size(), year);
         if (y.empty() || ec != std::errc() || p != y.data() + y.size())
             throw NumberError("'" + y + "' não é um ano válido");

@@ -20,9 +20,9 @@ std::string vazio(int count);
 std::string PEGANUMERO(std::string_view text);
 std::string retorna_digito(std::string_view text);
 
-// Last day of the month of ctx.monthCode as two digits; February by ctx.fiscalYear.
+// Last day of `month` as two digits; February by the period's fiscal year.
 // Empty for "14". Throws NumberError when February's year is not a whole number.
-std::string PegaDia(const RunContext& ctx, std::string_view month);
+std::string PegaDia(const Period& period, std::string_view month);
 bool AnoBiSexto(int year);
 
 }  // namespace tcese

@@ -1,5 +1,7 @@
 #include "engine/run.h"
 
+#include <exception>
+
 #include "config/encoding.h"
 #include "config/syserror.h"
 
@@ -53,12 +55,10 @@ void runStep(Exporter& ex, const CatalogueStep& step) { writeFile(ex, step.forma
 
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
                      std::span<const CatalogueStep> monthly) {
-    RunContext& ctx = ex.ctx;
+    const RunContext& ctx = ex.ctx();
     RunResult result;
 
-    ctx.cancelRequested = false;
-    ctx.outputDir = req.folder;
-    ex.clearFileRows();
+    ex.beginRun();
 
     if (monthLabel(req.month).empty()) {
         ex.observer.message(MessageKind::Warning, "Selecione o Mês de Referência!");
@@ -73,37 +73,40 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
 
     ex.setFileProgressMax(0);
     ex.setOverallProgress(0, 100);
-    ex.dm.lastApplyErrors = 0;
-    ctx.runHasErrors = false;
-    ctx.recordCount = 0;
-    ctx.monthCode = (req.month < 10 ? "0" : "") + std::to_string(req.month);
+    ex.dm().lastApplyErrors = 0;
+    Period period;
+    period.monthCode = (req.month < 10 ? "0" : "") + std::to_string(req.month);
 
-    RunSnapshot snapshot(ex.dm.Conexao);
+    RunSnapshot snapshot(ex.dm().Conexao);
     try {
         snapshot.start();
-        ex.dm.Conexao.open(ex.dm.CdsAux, "select * from cadcli");
-        ctx.fiscalYear = ex.dm.CdsAux.eof() ? std::string() : ex.dm.CdsAux.field("mexer").asString();
+        RecordSet& cadcli = ex.dm().CdsAux;
+        ex.dm().Conexao.open(cadcli, "select * from cadcli");
+        period.fiscalYear = cadcli.eof() ? std::string() : cadcli.field("mexer").asString();
     } catch (const std::exception& e) {
         result.error = e.what();
         ex.observer.message(MessageKind::Error, result.error);
         return result;
     }
-    ctx.entityCode = req.entity;
+    period.entityCode = req.entity;
+    const bool isAnnual = period.monthCode == "14";
+    // A year that gives February no last day stops the run, once it has started.
+    std::exception_ptr badYear;
+    try {
+        if (!isAnnual) period.monthEnd = PegaDia(period, period.monthCode);
+    } catch (const std::exception&) {
+        badYear = std::current_exception();
+    }
+    const std::string periodFolder = isAnnual ? "Anual/" : "Mensal/";
+    ex.setPeriod(period, periodFolder, withSlash(req.folder) + periodFolder);
 
     ex.observer.runStateChanged(true);
     ex.emptyLog();
     ex.courtTables.clear();
 
-    const bool isAnnual = ctx.monthCode == "14";
     const auto steps = isAnnual ? annual : monthly;
     try {
-        if (isAnnual) {
-            ctx.periodFolder = "Anual/";
-        } else {
-            ctx.monthEnd = PegaDia(ctx, ctx.monthCode);
-            ctx.periodFolder = "Mensal/";
-        }
-        ctx.outputDir = withSlash(req.folder) + ctx.periodFolder;
+        if (badYear) std::rethrow_exception(badYear);
         std::error_code ec;
         fs::create_directories(ctx.outputDir, ec);
         if (ec || !fs::is_directory(ctx.outputDir))

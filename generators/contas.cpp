@@ -110,7 +110,7 @@ std::string contaQuery(const Period&) {
 // The court's chart is loaded after the query, before the first record.
 void loadCourtChart(Exporter& ex, const FileFormat& f) {
     try {
-        RecordSet& xml = ex.dm.CdsXml;
+        RecordSet& xml = ex.dm().CdsXml;
         loadCourtTable(xml, ex.iniFile(), kPlanoContasTable);
         ex.fileState.emplace<CourtChart>(xml, courtTablePath(ex.iniFile(), kPlanoContasTable).string());
     } catch (const std::exception& err) {
@@ -164,7 +164,7 @@ std::string accountDigit(Row& r) { return bankNumber(r, retorna_digito(r.col("CO
 
 std::string subType(Row& r) {
     r.state<CourtChart>().position(r.col("COD_CONTA_TC"));
-    return receives(r) ? col(r.exporter().dm.CdsXml, kSubTipoField) : std::string();
+    return receives(r) ? col(r.exporter().dm().CdsXml, kSubTipoField) : std::string();
 }
 
 std::string blank(Row&) { return {}; }

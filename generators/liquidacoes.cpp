@@ -102,10 +102,10 @@ struct AllowanceCounts {
 
 void loadAllowanceCounts(Exporter& ex, AllowanceCounts& counts) {
     counts.loaded = true;
-    RecordSet& aux = ex.dm.CdsAux;
+    RecordSet& aux = ex.dm().CdsAux;
     aux.close();
     try {
-        ex.dm.Conexao.open(aux, std::string(kAllowanceCountsQuery));
+        ex.dm().Conexao.open(aux, std::string(kAllowanceCountsQuery));
     } catch (const std::exception&) {
         return;  // a key that is not a number: counted per row, as text
     }
@@ -200,7 +200,7 @@ std::string allowanceCount(Row& r) {
         }
     }
     if (!counted) {
-        RecordSet& aux = r.exporter().dm.CdsAux;
+        RecordSet& aux = r.exporter().dm().CdsAux;
         r.open(aux, diariaCountQuery(), {pkemp});
         quant = col(aux, "QUANT");
     }

@@ -139,7 +139,7 @@ std::string obraOCntQuery(const Period& ctx) {
 
 // The work's waiver and agreement links and its document names: the first row of
 // its own statement (CdsAux), read before the record's first field.
-RecordSet& workLinks(const Row& r) { return r.exporter().dm.CdsAux; }
+RecordSet& workLinks(const Row& r) { return r.exporter().dm().CdsAux; }
 
 std::string readWorkThenYear(Row& r) {
     r.open(workLinks(r), obraServWorkQuery(r.ctx()), {r.col("NUMERO_OBRA")});

@@ -33,9 +33,9 @@ void loadParams(Exporter& ex, const FileFormat& f, RecordSet& xml) {
 
 // Checks only for entities of types 1, 12 and 15, and for entity "00".
 bool checkedEntity(Exporter& ex, const FileFormat& f) {
-    const RunContext& ctx = ex.ctx;
+    const RunContext& ctx = ex.ctx();
     if (ctx.entityCode.substr(0, 2) == "00") return true;
-    RecordSet& aux = ex.dm.CdsAux;
+    RecordSet& aux = ex.dm().CdsAux;
     openStatement(ex, f.fileName, aux, "SELECT * FROM TABEMPRESA WHERE EMPRESA = ?", {ctx.entityCode});
     const long long tipo = aux.recordCount() > 0 && !aux.eof() ? aux.field("tipo").asInteger() : 0;
     return tipo == 1 || tipo == 12 || tipo == 15;

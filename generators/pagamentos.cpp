@@ -82,7 +82,7 @@ std::string bankId(Row& r, std::string v) {
 
 // The court's chart of accounts with the year each account became valid, into CdsXml.
 void loadChartOfAccounts(Exporter& ex, const FileFormat& f) {
-    RecordSet& xml = ex.dm.CdsXml;
+    RecordSet& xml = ex.dm().CdsXml;
     try {
         loadCourtTable(xml, ex.iniFile(), kPlanoContasTable);
         xml.setIndexFieldNames("nu_SequencialTc");
@@ -101,7 +101,7 @@ void loadChartOfAccounts(Exporter& ex, const FileFormat& f) {
 // with SEQ_TCE. None is logged and left blank: any other row's year would be
 // another account's.
 std::string activationYear(Row& r) {
-    RecordSet& chart = r.exporter().dm.CdsXml;
+    RecordSet& chart = r.exporter().dm().CdsXml;
     const std::string seq = r.col("SEQ_TCE");
     if (!isBlank(seq) && chart.recordCount() > 0) {
         chart.first();
@@ -118,7 +118,7 @@ std::string activationYear(Row& r) {
 const char* const kPaymentDateQuery =
     "SELECT R.DTLAN AS DATA_PAG FROM RATEIO_PAGAMENTO R WHERE R.PKEMP = ? AND R.VALOR > 0";
 
-RecordSet& payment(const Row& r) { return r.exporter().dm.CdsAux; }
+RecordSet& payment(const Row& r) { return r.exporter().dm().CdsAux; }
 
 std::string readPaymentThenYear(Row& r) {
     r.open(payment(r), kPaymentDateQuery, {r.col("PKEMPA")});

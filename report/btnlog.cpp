@@ -150,10 +150,6 @@ void btnLogClick(app::TFrmPrincipalSE& w, const PreviewShower& preview) {
         const std::string monthCode = w.cbmes->currentText().left(2).toStdString();
         dm.Conexao.open(dm.CdsAux, "select * from cadcli");
         const std::string fiscalYear = fieldText(dm.CdsAux, "mexer").toStdString();
-        if (Exporter* ex = w.exporter()) {
-            ex->ctx.monthCode = monthCode;
-            ex->ctx.fiscalYear = fiscalYear;
-        }
 
         const std::optional<RelLogReport> report = relLogReport(dm, w.iniFile(), monthCode, fiscalYear);
         if (!report) {

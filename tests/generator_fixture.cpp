@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/encoding.h"
+#include "engine/ret.h"
 
 namespace tcese::testing {
 
@@ -36,16 +37,31 @@ GeneratorTest::GeneratorTest() {
     ini = db.installAsYear("2007");
     db.connect(dm);
     ex = std::make_unique<Exporter>(dm, obs, ini);
-    ex->ctx.fiscalYear = "2007";
-    ex->ctx.monthCode = "03";
-    ex->ctx.monthEnd = "31";
-    ex->ctx.entityCode = "01";
-    ex->ctx.outputDir = out.str();
+    applyPeriod();
+}
+
+void GeneratorTest::applyPeriod() { ex->setPeriod(period_, periodFolder_, out.str() + periodFolder_); }
+
+void GeneratorTest::setEntity(std::string code) {
+    period_.entityCode = std::move(code);
+    applyPeriod();
+}
+
+void GeneratorTest::setMonth(std::string month, std::string year) {
+    period_.fiscalYear = std::move(year);
+    period_.monthCode = std::move(month);
+    period_.monthEnd = PegaDia(period_, period_.monthCode);
+    applyPeriod();
+}
+
+void GeneratorTest::setPeriodFolder(std::string folder) {
+    periodFolder_ = std::move(folder);
+    applyPeriod();
 }
 
 std::vector<std::string> GeneratorTest::fileLines(const std::string& fileName) const {
     std::vector<std::string> r;
-    const std::string bytes = readBytes(std::filesystem::path(ex->ctx.outputDir) / (fileName + ".txt"));
+    const std::string bytes = readBytes(std::filesystem::path(ex->ctx().outputDir) / (fileName + ".txt"));
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t end = bytes.find("\r\n", at);
         if (end == std::string::npos) {

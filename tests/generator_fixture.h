@@ -63,12 +63,24 @@ protected:
     std::vector<std::string> entries();
     void clearLog() { dm.CdsLog.close(); }
 
+    // The run's period: March 2007 and entity 01 until a test changes it here.
+    void setEntity(std::string code);
+    // `month` of `year`, with its last day as a run computes it ("14": none).
+    void setMonth(std::string month, std::string year = "2007");
+    // The files go one folder below `out`, as a run puts them; documents stay in `out`.
+    void setPeriodFolder(std::string folder);
+
     TestDatabase db;
     std::filesystem::path ini;  // the installation's settings file
     TempDir out;
     DataModule dm;
     RecordingObserver obs;
     std::unique_ptr<Exporter> ex;
+
+private:
+    void applyPeriod();
+    Period period_{"2007", "03", "31", "01"};
+    std::string periodFolder_;
 };
 
 }  // namespace tcese::testing

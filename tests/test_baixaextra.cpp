@@ -80,12 +80,12 @@ TEST_F(BaixaExtraTest, QueriesAndEmptyMonth) {
         EXPECT_EQ(sortedLines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
 
-        ex->ctx.entityCode = "00";
+        setEntity("00");
         sortedLines(*f);
         const std::string filter = "R.EMPRESA = '01'";
         expected.replace(expected.find(filter), filter.size(), "R.EMPRESA = '00'");
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
-        ex->ctx.entityCode = "01";
+        setEntity("01");
     }
     EXPECT_FALSE(dm.CdsLog.active() && dm.CdsLog.recordCount() > 0);
 }

@@ -82,7 +82,7 @@ TEST(Cancel, ARunWhoseStatementIsCancelledEndsAsCancelledWithoutSavingTheLog) {
     ASSERT_FALSE(obs.messages.empty());
     EXPECT_EQ(obs.messages.back().kind, MessageKind::Warning);
     EXPECT_EQ(obs.messages.back().text, "Operação Cancelada!");
-    EXPECT_TRUE(ex.ctx.cancelRequested);
+    EXPECT_TRUE(ex.ctx().cancelRequested);
     // The file being written stays incomplete, the next one is never started, no log.
     EXPECT_EQ(readBytes(out.path() / "Mensal" / "Longo.txt"), "1200703\r\n");
     EXPECT_FALSE(std::filesystem::exists(out.path() / "Mensal" / "TerAnu.txt"));

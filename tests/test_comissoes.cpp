@@ -69,7 +69,7 @@ TEST_F(ComissoesTest, ComMembOneRecordPerDistinctMember) {
 }
 
 TEST_F(ComissoesTest, MonthWithoutActsGivesHeaderAndTrailer) {
-    ex->ctx.monthCode = "04";
+    setMonth("04");
     lines(kComissaoFile);
     lines(kComMembFile);
     for (const char* f : {"Comissao.txt", "ComMemb.txt"}) {

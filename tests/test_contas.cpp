@@ -168,11 +168,11 @@ TEST_F(ContasTest, QueriesPerEntityAndEmptyMonth) {
         ASSERT_EQ(expected.back(), ';');
         expected.pop_back();
 
-        ex->ctx.entityCode = "01";
+        setEntity("01");
         EXPECT_EQ(lines(*c.format), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
 
-        ex->ctx.entityCode = "00";
+        setEntity("00");
         lines(*c.format);
         const std::string from = c.filter01;
         if (!from.empty()) {
@@ -242,7 +242,7 @@ TEST_F(ContasTest, ContaRecordsAndChecks) {
     EXPECT_EQ(obs.closed.back().second.stateIndex, kStateWithErrors);
 
     // Every account, whatever the entity.
-    ex->ctx.entityCode = "02";
+    setEntity("02");
     EXPECT_EQ(details(kConta, 172), expected);
 }
 
@@ -347,7 +347,7 @@ TEST_F(ContasTest, FundAltRecordsAndChecks) {
     EXPECT_EQ(file.back(), "3000006");
     EXPECT_EQ(entries(), want);
 
-    ex->ctx.entityCode = "00";
+    setEntity("00");
     EXPECT_EQ(details(kFundAlt, 199).size(), 8u);
 }
 
@@ -387,7 +387,7 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.entity);
-        ex->ctx.entityCode = c.entity;
+        setEntity(c.entity);
         std::vector<std::string> expected = c.details;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(details(*c.format, c.length), expected);
@@ -469,7 +469,7 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.entity);
-        ex->ctx.entityCode = c.entity;
+        setEntity(c.entity);
         std::vector<std::string> expected = c.details;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(details(*c.format, c.length), expected);

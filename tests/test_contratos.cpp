@@ -91,8 +91,7 @@ class ContratosTest : public GeneratorTest {
 protected:
     void SetUp() override {
         // The files go to the period folder; the documents sit in the chosen one.
-        ex->ctx.periodFolder = "Mensal/";
-        ex->ctx.outputDir = out.str() + "Mensal/";
+        setPeriodFolder("Mensal/");
         fs::create_directories(period());
         db.exec("insert into CADLIC (NUMLIC, ANO) values ('005/2007', 2007); commit;");
     }
@@ -456,7 +455,7 @@ TEST_F(ContratosTest, CancContChecks) {
 // CancCont runs its query before the file exists, the others after: a failing
 // query leaves no CancCont.txt but a Contrato.txt with its header.
 TEST_F(ContratosTest, QueryBeforeOrAfterTheFile) {
-    ex->ctx.entityCode = "0'1";
+    setEntity("0'1");
     for (const GeneratedFile* f : {&kContratoFile, &kAditContFile, &kCancContFile, &kPartContFile}) {
         SCOPED_TRACE(f->name);
         EXPECT_THROW(f->write(*ex), GenerationError);

@@ -72,8 +72,7 @@ class ConveniosTest : public GeneratorTest {
 protected:
     void SetUp() override {
         // The files go to the period folder; the documents sit in the chosen one.
-        ex->ctx.periodFolder = "Mensal/";
-        ex->ctx.outputDir = out.str() + "Mensal/";
+        setPeriodFolder("Mensal/");
         fs::create_directories(period());
     }
 

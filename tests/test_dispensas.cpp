@@ -175,7 +175,7 @@ TEST_F(DispensasTest, ProcessesPerFileAndEntity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
-        ex->ctx.entityCode = c.entity;
+        setEntity(c.entity);
         const std::vector<std::string> file = lines(*c.file);
         ASSERT_GE(file.size(), 2u);
         EXPECT_EQ(file.front(), "1200703");

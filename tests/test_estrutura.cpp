@@ -112,8 +112,7 @@ protected:
             "insert into RECORC values (2, '1.1.1.2.02.00', 999);"
             "insert into RECORC values (4, '1.9.9.0.99.00', null);"
             "commit;");
-        ex->ctx.monthCode = "14";
-        ex->ctx.monthEnd.clear();  // annual runs have none
+        setMonth("14");
     }
 };
 
@@ -187,7 +186,7 @@ TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
 }
 
 TEST_F(EstruturaTest, EntityWithoutBudgetGetsHeaderAndTrailerOnly) {
-    ex->ctx.entityCode = "03";
+    setEntity("03");
     for (const auto& step : annualCatalogue().subspan(1)) {
         obs.closed.clear();
         runStep(*ex, step);
@@ -200,7 +199,7 @@ TEST_F(EstruturaTest, EntityWithoutBudgetGetsHeaderAndTrailerOnly) {
 
 TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
     // A group whose amounts are all NULL.
-    ex->ctx.entityCode = "04";
+    setEntity("04");
     try {
         writeFile(*ex, kPrevRec);
         ADD_FAILURE() << "no error";
@@ -212,7 +211,7 @@ TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
     EXPECT_EQ(readBytes(out.path() / "PrevRec.txt"), "1200714\r\n");
 
     // The revenue table missing: the first record fails, the file holds its header.
-    ex->ctx.entityCode = "01";
+    setEntity("01");
     fs::remove(db.dir() / "TABDEF" / "RECEITA_TCESE.XML");
     ex->courtTables.clear();  // as a new run does
     try {
@@ -227,7 +226,7 @@ TEST_F(EstruturaTest, RevenueProblemsStopTheRunNamingWhatIsWrong) {
 }
 
 TEST_F(EstruturaTest, OnlyOrgaoRunsItsQueryBeforeCreatingTheFile) {
-    ex->ctx.entityCode = "0'";  // breaks the statement
+    setEntity("0'");  // breaks the statement
     for (const FileFormat* f : {&kOrgao, &kPrograma}) {
         const std::string name(f->fileName);
         EXPECT_THROW(writeFile(*ex, *f), GenerationError) << name;

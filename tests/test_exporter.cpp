@@ -15,9 +15,7 @@ namespace {
 class ExporterTest : public ::testing::Test {
 protected:
     ExporterTest() : ex(dm, obs, dir.path() / "Vora.ini") {
-        ex.ctx.fiscalYear = "2007";
-        ex.ctx.monthCode = "03";
-        ex.ctx.outputDir = dir.str();
+        ex.setPeriod(Period{"2007", "03", "31", "01"}, "", dir.str());
     }
     TempDir dir;
     DataModule dm;
@@ -56,7 +54,7 @@ TEST_F(ExporterTest, StateIconFollowsRecordsAndProblems) {
     for (const Case& c : cases) {
         ex.CRIAR_ARQ("Arq");
         ex.HEADER();
-        ex.ctx.recordCount = c.records;
+        ex.setRecordCount(c.records);
         for (int i = 0; i < c.records; ++i) ex.writeRecord("2X");
         if (c.problem) ex.Log("ARQ.TXT", "ERRO", "PROBLEMA", "RESOLVA", 2);
         ex.TRAILER(c.records);
@@ -64,14 +62,14 @@ TEST_F(ExporterTest, StateIconFollowsRecordsAndProblems) {
         EXPECT_EQ(obs.closed.back().second.stateIndex, c.state) << c.records << " " << c.problem;
         EXPECT_EQ(obs.closed.back().second.lines, std::to_string(c.records + 2));
     }
-    EXPECT_TRUE(ex.ctx.runHasErrors);
+    EXPECT_TRUE(ex.ctx().runHasErrors);
 }
 
 TEST_F(ExporterTest, RecordsAreWindows1252WithCrLf) {
     ex.CRIAR_ARQ("Nomes");
     ex.HEADER();
-    ex.writeRecord("2" + Ret(ex.ctx, 10, "JOSÉ", "S", "T") + Ret(ex.ctx, 9, "CONCEIÇÃO", "S", "T"));
-    ex.ctx.recordCount = 1;
+    ex.writeRecord("2" + Ret(ex.ctx(), 10, "JOSÉ", "S", "T") + Ret(ex.ctx(), 9, "CONCEIÇÃO", "S", "T"));
+    ex.setRecordCount(1);
     ex.TRAILER(1);
     ex.Fecha_arq();
     const std::string expected = "1200703\r\n2JOS\xC9      CONCEI\xC7\xC3O\r\n3000001\r\n";
@@ -86,7 +84,7 @@ TEST_F(ExporterTest, CreatingReplacesAnOldFile) {
 }
 
 TEST_F(ExporterTest, FolderThatCannotBeWrittenStopsWithItsPath) {
-    ex.ctx.outputDir = dir.str() + "missing/";
+    ex.setPeriod(ex.ctx(), "", dir.str() + "missing/");
     try {
         ex.CRIAR_ARQ("Empenho");
         FAIL() << "no error";
@@ -154,11 +152,11 @@ TEST(FormatKb, ThreeDecimalsWithComma) {
 TEST_F(ExporterTest, LogEntryFieldsFlagsAndWidths) {
     ex.emptyLog();
     ex.CRIAR_ARQ("Empenho");
-    EXPECT_FALSE(ex.ctx.fileHasErrors);
+    EXPECT_FALSE(ex.ctx().fileHasErrors);
     const std::string longText = std::string(4998, 'A') + "ÇÃO" + "XYZ";
     ex.Log("EMPENHO.TXT", "ERRO", longText, "VERIFIQUE \"ASPAS\"\r\nE LINHAS", 7);
-    EXPECT_TRUE(ex.ctx.fileHasErrors);
-    EXPECT_TRUE(ex.ctx.runHasErrors);
+    EXPECT_TRUE(ex.ctx().fileHasErrors);
+    EXPECT_TRUE(ex.ctx().runHasErrors);
     RecordSet& log = dm.CdsLog;
     ASSERT_EQ(log.recordCount(), 1);
     log.first();

@@ -32,9 +32,7 @@ protected:
             "commit;");
         db.connect(dm);
         ex = std::make_unique<Exporter>(dm, obs, db.dir() / "Vora.ini");
-        ex->ctx.fiscalYear = "2007";
-        ex->ctx.monthCode = "03";
-        ex->ctx.outputDir = out.str();
+        ex->setPeriod(Period{"2007", "03", "31", "01"}, "", out.str());
     }
 
     // "LINE|DESCRICAO|RESOLVER" per log entry, in order; every entry names `logName`.

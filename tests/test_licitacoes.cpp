@@ -77,8 +77,7 @@ class LicitacoesTest : public GeneratorTest {
 protected:
     void SetUp() override {
         // As a run sets it: the documents sit in the chosen folder, the files one below.
-        ex->ctx.periodFolder = "Mensal/";
-        ex->ctx.outputDir = out.str() + "Mensal/";
+        setPeriodFolder("Mensal/");
         std::filesystem::create_directories(out.path() / "Mensal");
         db.exec("insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (1, '015/2007', '2007-01-02');"
                 "commit;");
@@ -315,8 +314,8 @@ TEST_F(LicitacoesTest, LicitChecks) {
                              e("DATA DE JULGAMENTO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO"),
                              e("DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO"),
                          }));
-    EXPECT_TRUE(ex->ctx.fileHasErrors);
-    EXPECT_TRUE(ex->ctx.runHasErrors);
+    EXPECT_TRUE(ex->ctx().fileHasErrors);
+    EXPECT_TRUE(ex->ctx().runHasErrors);
 
     // Never published: DADO_PUBL "0", no publication checks, and no PublLic record.
     db.exec("delete from LICITCOMISS; delete from CADLIC; commit;");

@@ -122,7 +122,7 @@ protected:
     void cancelAfterFirstRecord(const File& f) {
         obs.onEvents = [this, f] {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (!ex->ctx.cancelRequested && ex->fileOpen() && fileLines(f.name).size() == 2) ex->cancel();
+            if (!ex->ctx().cancelRequested && ex->fileOpen() && fileLines(f.name).size() == 2) ex->cancel();
         };
     }
     std::string script;
@@ -152,13 +152,13 @@ TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
         const bool courtText = f != &kEstLiqPgFile;
-        ex->ctx.entityCode = "01";
+        setEntity("01");
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         if (courtText) {
             EXPECT_EQ(dm.CdsGeral.source().sql, expected);
         }
 
-        ex->ctx.entityCode = "00";
+        setEntity("00");
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         if (f->entityAlias) {
             const std::string filter = " AND " + std::string(f->entityAlias) + ".EMPRESA = '01'";
@@ -171,7 +171,7 @@ TEST_F(LiquidacoesTest, QueriesAndEmptyMonth) {
     }
 
     // A payroll commitment with allowance documents and a reversed liquidation.
-    ex->ctx.entityCode = "01";
+    setEntity("01");
     commitment({.pk = "1", .ficha = "1"});
     allowance("1", "10");
     liquidation("1", "'1'", "2007-03-10", "10");
@@ -383,8 +383,7 @@ TEST_F(LiquidacoesTest, FolhaReferencePeriod) {
     for (const Case& c : cases) liquidation("1", "'1'", c.date, "10");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
-        ex->ctx.fiscalYear = c.year;
-        ex->ctx.monthCode = c.month;
+        setMonth(c.month, c.year);
         const std::vector<std::string> recs = details(kFolhaFile);
         ASSERT_EQ(recs.size(), 1u);
         EXPECT_EQ(recs[0].substr(1 + 4 + 16 + 2 + 20 + 15, 6), c.period);
@@ -587,7 +586,7 @@ TEST_F(LiquidacoesTest, CancelAfterTheFirstRecord) {
     EXPECT_EQ(entries().size(), 1u);  // the beneficiary CPF of the first record only
     EXPECT_TRUE(obs.closed.empty());
 
-    ex->ctx.cancelRequested = false;
+    ex->beginRun();  // a new run: the cancel is over
     cancelAfterFirstRecord(kEstLiqPgFile);
     file = lines(kEstLiqPgFile);
     ASSERT_EQ(file.size(), 2u);

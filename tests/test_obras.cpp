@@ -80,8 +80,7 @@ class ObrasTest : public GeneratorTest {
 protected:
     void SetUp() override {
         // The files go to the period folder; the documents sit in the chosen one.
-        ex->ctx.periodFolder = "Mensal/";
-        ex->ctx.outputDir = out.str() + "Mensal/";
+        setPeriodFolder("Mensal/");
         fs::create_directories(period());
         db.exec("insert into CADLIC (NUMLIC, ANO, MODLIC) values ('005/2007', 2007, 'TOM3'); commit;");
     }
@@ -178,7 +177,7 @@ TEST_F(ObrasTest, QueriesAndEmptyMonth) {
 // Entity "00" exports every entity's works, contracts and agreements, except the
 // professionals, which stay restricted to entity "00".
 TEST_F(ObrasTest, AllEntities) {
-    ex->ctx.entityCode = "00";
+    setEntity("00");
     work({});
     work({.numero = "'7'", .empresa = "2"});
     db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values (1, '1', 'SE', '01 - X', '1');"

@@ -68,8 +68,7 @@ protected:
             "insert into TABEMPRESA (EMPRESA, NOME, TIPO) values (4, 'AUTARQUIA', 15);"
             "insert into TABEMPRESA (EMPRESA, NOME, TIPO) values (5, 'CONSÓRCIO', null);"
             "commit;");
-        ex->ctx.monthCode = "14";
-        ex->ctx.monthEnd.clear();  // annual runs have none
+        setMonth("14");
     }
 
     fs::path paramFile() const { return db.dir() / "ARQ2007" / "ORC_TCE_SE.XML"; }
@@ -97,7 +96,7 @@ protected:
     void run(const std::string& entity = "01") {
         ex->emptyLog();
         obs.closed.clear();
-        ex->ctx.entityCode = entity;
+        setEntity(entity);
         kOrcmtoFile.write(*ex);
     }
 

@@ -168,11 +168,11 @@ TEST_F(PagamentosTest, QueriesAndEmptyMonth) {
         SCOPED_TRACE(f->name);
         std::string expected = courtQuery(f->name);
 
-        ex->ctx.entityCode = "01";
+        setEntity("01");
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         EXPECT_EQ(dm.CdsGeral.source().sql, expected);
 
-        ex->ctx.entityCode = "00";
+        setEntity("00");
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
         const std::size_t at = expected.find(filter);
         if (f == &kRetenEmpFile || f == &kEstNotCtFile) {
@@ -269,7 +269,7 @@ TEST_F(PagamentosTest, EntityOfEachFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
-        ex->ctx.entityCode = c.entity;
+        setEntity(c.entity);
         const std::vector<std::string> file = lines(*c.file);
         ASSERT_GE(file.size(), 2u);
         EXPECT_EQ(file.front(), "1200703");

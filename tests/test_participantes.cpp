@@ -15,7 +15,7 @@ namespace {
 class CadPartTest : public GeneratorTest {
 protected:
     void SetUp() override {
-        ex->ctx.fiscalYear = "2008";
+        setMonth("03", "2008");
     }
 
     // One DESFOR row from its values in column order.

@@ -117,9 +117,9 @@ TEST_F(RunTest, CleanRunWritesEveryStepAndSavesAnEmptyLog) {
     const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_FALSE(r.hadErrors);
-    EXPECT_EQ(ex->ctx.fiscalYear, "2007");
-    EXPECT_EQ(ex->ctx.entityCode, "01");
-    EXPECT_EQ(ex->ctx.monthEnd, "31");
+    EXPECT_EQ(ex->ctx().fiscalYear, "2007");
+    EXPECT_EQ(ex->ctx().entityCode, "01");
+    EXPECT_EQ(ex->ctx().monthEnd, "31");
     for (const char* f : {"SbGovPre.txt", "CertCont.txt", "TerAnu.txt"}) {
         EXPECT_EQ(readBytes(out.path() / "Mensal" / f), "1200703\r\n3000000\r\n") << f;
     }
@@ -141,13 +141,13 @@ TEST_F(RunTest, AnnualRunGoesToAnualFolder) {
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_TRUE(std::filesystem::exists(out.path() / "Anual" / "TerAnu.txt"));
     EXPECT_EQ(readBytes(out.path() / "Anual" / "TerAnu.txt"), "1200714\r\n3000000\r\n");
-    EXPECT_EQ(ex->ctx.monthEnd, "");
+    EXPECT_EQ(ex->ctx().monthEnd, "");
     EXPECT_TRUE(std::filesystem::exists(logFile("14")));
 }
 
 TEST_F(RunTest, CancelBetweenFilesStopsWithoutSavingTheLog) {
     obs.onEvents = [&] {
-        if (obs.closed.size() == 1 && !ex->ctx.cancelRequested) ex->cancel();
+        if (obs.closed.size() == 1 && !ex->ctx().cancelRequested) ex->cancel();
     };
     const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Cancelled);
@@ -164,7 +164,7 @@ TEST_F(RunTest, CancelBetweenFilesStopsWithoutSavingTheLog) {
 
 TEST_F(RunTest, CancelAfterTheLastFileStillEndsTheRun) {
     obs.onEvents = [&] {
-        if (obs.closed.size() == 3 && !ex->ctx.cancelRequested) ex->cancel();
+        if (obs.closed.size() == 3 && !ex->ctx().cancelRequested) ex->cancel();
     };
     const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);

@@ -64,7 +64,7 @@ protected:
 
     Lines run(const File& f, const std::string& entity = "01") {
         ex->emptyLog();
-        ex->ctx.entityCode = entity;
+        setEntity(entity);
         f.write(*ex);
         const std::string bytes = readBytes(out.path() / (std::string(f.name) + ".txt"));
         std::vector<std::string> all;
@@ -335,10 +335,8 @@ TEST_F(TesourariaTest, ReconciliationDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ex->ctx.fiscalYear = c.year;
-        ex->ctx.monthCode = c.month;
-        ex->ctx.monthEnd = PegaDia(ex->ctx, c.month);
-        EXPECT_EQ(reconciliationDate(ex->ctx), c.text);
+        setMonth(c.month, c.year);
+        EXPECT_EQ(reconciliationDate(ex->ctx()), c.text);
         const std::string header = std::string("1") + c.year + c.month;
         for (const char* name : {"Concilia", "ValConc"}) {
             const Lines l = run(file(name));

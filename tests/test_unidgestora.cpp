@@ -35,13 +35,13 @@ protected:
             " CRC_CONT, UF_CRC_CONT) values (3, 'FUNDO', '11.222.333/0001-82', 'RUA B', 'CENTRO', '49000000',"
             " '7932114455', '7932114456', 1, '111.444.777-36', '1114447773', 'SE-1', 'SE');"
             "commit;");
-        ex->ctx.fiscalYear = "2008";
+        setMonth("03", "2008");
     }
 
     // Writes one file for an entity with a fresh log; returns the file's bytes.
     std::string run(const GeneratedFile& f, const char* entity) {
         ex->emptyLog();
-        ex->ctx.entityCode = entity;
+        setEntity(entity);
         lines(f);  // each record against its length
         return readBytes(out.path() / (std::string(f.name) + ".txt"));
     }

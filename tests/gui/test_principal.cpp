@@ -177,7 +177,7 @@ TEST_F(WindowTest, EntityListFromTheDatabase) {
     ASSERT_EQ(w->CbEnt->count(), entries.size());
     for (int i = 0; i < entries.size(); ++i) EXPECT_EQ(w->CbEnt->itemText(i), entries[i]);
     EXPECT_EQ(w->CbEnt->currentIndex(), 0);
-    EXPECT_EQ(w->exporter()->ctx.entityCode, "01");
+    EXPECT_EQ(w->entityCode(), "01");
     EXPECT_EQ(w->Exerc->text(), "Ex: 2007");
     EXPECT_EQ(w->Vrs->text(), "Vrs: 8.0.0.3");
 }
@@ -186,7 +186,7 @@ TEST_F(WindowTest, EmptyEntityTableLeavesTheBoxEmpty) {
     db.exec("delete from TABEMPRESA; commit;");
     auto w = start();
     EXPECT_EQ(w->CbEnt->count(), 0);
-    EXPECT_EQ(w->exporter()->ctx.entityCode, "");
+    EXPECT_EQ(w->entityCode(), "");
     EXPECT_TRUE(shown.empty());
 }
 

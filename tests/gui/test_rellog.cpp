@@ -405,8 +405,6 @@ TEST_F(BtnLogTest, ShowsTheMonthsLogUnderTheClientsHeader) {
     ASSERT_EQ(r->rows.size(), 2u);
     EXPECT_EQ(r->rows[0].descricao, QStringLiteral("ELEMENTO DO EMPENHO NÃO PODE FICAR EM BRANCO"));
     EXPECT_EQ(r->rows[1].resolver, QStringLiteral("OUTRA"));
-    EXPECT_EQ(w->exporter()->ctx.monthCode, "03");
-    EXPECT_EQ(w->exporter()->ctx.fiscalYear, "2007");
     for (const RecordSet* rs : {&w->dataModule().CdsAux, &w->dataModule().CdsRelLog, &w->dataModule().CdsCliente,
                                 &w->dataModule().CdsLogo})
         EXPECT_FALSE(rs->active()) << rs->name();
