@@ -30,6 +30,7 @@
 #include "config/pegacaminho.h"
 #include "config/settings.h"
 #include "data/datetime.h"
+#include "engine/courttables.h"
 #include "generators/catalogue.h"
 #include "version.h"
 
@@ -57,16 +58,6 @@ QString qs(const char* s) { return QString::fromUtf8(s); }
 const char* const kStateIcons[4] = {":/icons/estado0.png", ":/icons/estado1.png", ":/icons/estado2.png",
                                     ":/icons/estado3.png"};
 
-// The first file in `dir` named `name` in any case (files copied from Windows keep their case).
-fs::path findFileNoCase(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    if (fs::is_regular_file(dir / name, ec)) return dir / name;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (iequals(it->path().filename().string(), name) && it->is_regular_file(ec)) return it->path();
-    }
-    return {};
-}
-
 void clickable(QLabel* label, bool on) { label->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor); }
 
 }  // namespace
@@ -83,7 +74,8 @@ QString GetBuildInfo() { return QStringLiteral(TCESE_VERSION); }
 
 QString windowCaption(const fs::path& programDir) {
     const fs::path quenda = findFileNoCase(programDir, "quenda8.exe");
-    if (quenda.empty()) return QStringLiteral("FrmPrincipalSE");
+    std::error_code ec;
+    if (!fs::is_regular_file(quenda, ec)) return QStringLiteral("FrmPrincipalSE");
     const QDateTime m = QFileInfo(QString::fromStdString(quenda.string())).lastModified();
     const QDate d = m.date();
     const QTime t = m.time();
