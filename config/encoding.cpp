@@ -90,6 +90,16 @@ char32_t utf8Next(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+bool isValidUtf8(std::string_view s) {
+    try {
+        std::size_t i = 0;
+        while (i < s.size()) utf8Next(s, i);
+        return true;
+    } catch (const EncodingError&) {
+        return false;
+    }
+}
+
 std::string cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);

@@ -33,6 +33,8 @@ std::string_view utf8Prefix(std::string_view s, std::size_t n);
 std::string_view utf8Mid(std::string_view s, std::size_t from, std::size_t n);
 // Decodes one code point at s[i], advancing i; malformed bytes throw EncodingError.
 char32_t utf8Next(std::string_view s, std::size_t& i);
+// Whether utf8Next reads all of s without error.
+bool isValidUtf8(std::string_view s);
 void utf8Append(std::string& out, char32_t cp);
 
 // ASCII-only case folding, enough for keys, codes and field names.

@@ -42,16 +42,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool validUtf8(std::string_view s) {
-    try {
-        std::size_t i = 0;
-        while (i < s.size()) utf8Next(s, i);
-        return true;
-    } catch (const EncodingError&) {
-        return false;
-    }
-}
-
 // What inih does to a value: cut at an inline comment (";" after a blank), trim.
 std::string_view inihValue(std::string_view raw) {
     for (std::size_t i = 1; i < raw.size(); ++i)
@@ -168,7 +158,7 @@ Settings Settings::parse(std::string_view bytes) {
     if (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     // The product writes Windows-1252; a file saved as UTF-8 on this platform is
     // kept as it is. Windows-1252 text with accents is practically never valid UTF-8.
-    std::string text = validUtf8(raw) ? std::string(raw) : cp1252ToUtf8(raw);
+    std::string text = isValidUtf8(raw) ? std::string(raw) : cp1252ToUtf8(raw);
     // A NUL byte carries nothing; left in, it would end the text for the parser
     // and hide every line after it.
     std::erase(text, '\0');

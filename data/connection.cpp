@@ -43,14 +43,7 @@ public:
 
 // Firebird's texts are ASCII, but values quoted in them arrive as the database's
 // bytes (Windows-1252) while object names may be UTF-8.
-std::string messageToUtf8(std::string_view s) {
-    try {
-        for (std::size_t i = 0; i < s.size();) utf8Next(s, i);
-        return std::string(s);
-    } catch (const EncodingError&) {
-        return cp1252ToUtf8(s);
-    }
-}
+std::string messageToUtf8(std::string_view s) { return isValidUtf8(s) ? std::string(s) : cp1252ToUtf8(s); }
 
 std::string statusText(fb::IStatus* status) {
     char buf[4096];

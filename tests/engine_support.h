@@ -1,5 +1,6 @@
 #pragma once
-// Shared pieces of the engine tests: a recording observer and temp folders.
+// Shared pieces of the engine tests: a recording observer, temp folders and a bare
+// installation.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/datamodule.h"
+#include "engine/courttables.h"
+#include "engine/exporter.h"
 #include "engine/fileformat.h"
 #include "engine/observer.h"
 
@@ -92,6 +96,29 @@ inline std::string readFixture(const std::filesystem::path& p) {
     std::string s = readBytes(p);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
+}
+
+// A local-mode installation of the year 2007 without a database: Vora.ini, TABDEF/
+// and the year folder.
+class Installation {
+public:
+    Installation() {
+        std::filesystem::create_directories(tables());
+        std::filesystem::create_directories(dir.path() / "ARQ2007");
+        writeBytes(ini(), "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "\n");
+    }
+    std::filesystem::path ini() const { return dir.path() / "Vora.ini"; }
+    std::filesystem::path tables() const { return dir.path() / "TABDEF"; }
+
+    TempDir dir;
+};
+
+// DEVOLVE_CODRE in a run of its own over the installation of `iniFile`.
+inline std::string devolveCodre(const std::filesystem::path& iniFile, std::string_view code) {
+    DataModule dm;
+    RecordingObserver obs;
+    Exporter ex(dm, obs, iniFile);
+    return DEVOLVE_CODRE(ex, code);
 }
 
 // A field's place in a record as the court's layout gives it: its first character

@@ -20,6 +20,10 @@ std::string asParameter(std::string sql, std::string_view literal, std::string_v
     return sql.replace(at, literal.size(), placeholder);
 }
 
+std::string errorEntry(const std::string& file, long line, const std::string& descricao, const std::string& resolver) {
+    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + resolver;
+}
+
 std::string courtQuery(std::string_view name) {
     const auto file = std::filesystem::path(TCESE_SOURCE_DIR) / "tests" / "fixtures" / "queries" /
                       (std::string(name) + ".sql");
@@ -54,10 +58,6 @@ void GeneratorTest::setMonth(std::string month, std::string year) {
     applyPeriod();
 }
 
-void GeneratorTest::setPeriodFolder(std::string folder) {
-    periodFolder_ = std::move(folder);
-    applyPeriod();
-}
 
 std::vector<std::string> GeneratorTest::fileLines(const std::string& fileName) const {
     std::vector<std::string> r;
@@ -94,6 +94,30 @@ std::vector<std::string> GeneratorTest::sortedLines(const GeneratedFile& f) {
     return l;
 }
 
+void GeneratorTest::expectEmptyMonth(const GeneratedFile& f, const std::string& sql) {
+    EXPECT_EQ(lines(f), (std::vector<std::string>{"1200703", "3000000"}));
+    EXPECT_EQ(dm.CdsGeral.source().sql, sql);
+}
+
+std::vector<long long> GeneratorTest::numbersFor(const GeneratedFile& f, const std::string& entity, std::size_t at) {
+    setEntity(entity);
+    const std::vector<std::string> file = lines(f);
+    if (file.size() < 2) {
+        ADD_FAILURE() << f.name << ": no header and trailer";
+        return {};
+    }
+    EXPECT_EQ(file.front(), "1200703");
+    std::vector<long long> numbers;
+    for (std::size_t i = 1; i + 1 < file.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(file[i].size()), f.length);
+        numbers.push_back(std::stoll(file[i].substr(at - 1, 16)));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const std::string count = std::to_string(numbers.size());
+    EXPECT_EQ(file.back(), "3" + zeros(6 - static_cast<int>(count.size())) + count);
+    return numbers;
+}
+
 std::vector<std::string> GeneratorTest::entries() {
     std::vector<std::string> r;
     RecordSet& log = dm.CdsLog;
@@ -104,6 +128,16 @@ std::vector<std::string> GeneratorTest::entries() {
                     log.field("RESOLVER").asString());
     }
     return r;
+}
+
+void GeneratorTest::usePeriodFolder() {
+    periodFolder_ = "Mensal/";
+    applyPeriod();
+    std::filesystem::create_directories(period());
+}
+
+std::string GeneratorTest::missingDocument(const std::string& file, int line, const std::string& document) const {
+    return file + "|INEXISTENTE|" + std::to_string(line) + "|Arquivo " + out.str() + document + " não Encontrado|";
 }
 
 }  // namespace tcese::testing

@@ -32,6 +32,9 @@ std::string courtQuery(std::string_view name);
 // parameter instead: `placeholder` stands in its place.
 std::string asParameter(std::string sql, std::string_view literal, std::string_view placeholder = "?");
 
+// An "ERRO" entry as GeneratorTest::entries() gives it.
+std::string errorEntry(const std::string& file, long line, const std::string& descricao, const std::string& resolver);
+
 // A file under test: its format, and the court's length of a detail record ("2"
 // included).
 struct GeneratedFile {
@@ -59,6 +62,14 @@ protected:
     // The lines of a file already written into the output folder.
     std::vector<std::string> fileLines(const std::string& fileName) const;
 
+    // A month with nothing to write: `f` holds the header and the trailer only, and
+    // was read by `sql`.
+    void expectEmptyMonth(const GeneratedFile& f, const std::string& sql);
+    // `f` written for `entity`: the numbers in the 16 characters at `at` (the
+    // record's "2" is character 1) of its detail records, sorted. The header, each
+    // record's length and the trailer's count are checked on the way.
+    std::vector<long long> numbersFor(const GeneratedFile& f, const std::string& entity, std::size_t at);
+
     // "FILE|STATUS|LINE|DESCRICAO|RESOLVER" per log entry, in order.
     std::vector<std::string> entries();
     void clearLog() { dm.CdsLog.close(); }
@@ -67,8 +78,15 @@ protected:
     void setEntity(std::string code);
     // `month` of `year`, with its last day as a run computes it ("14": none).
     void setMonth(std::string month, std::string year = "2007");
-    // The files go one folder below `out`, as a run puts them; documents stay in `out`.
-    void setPeriodFolder(std::string folder);
+    // As a run sets it: the files go to the period folder "Mensal/", the signed
+    // documents sit in the chosen folder above it.
+    void usePeriodFolder();
+    std::filesystem::path period() const { return out.path() / "Mensal"; }
+    // A signed document in the chosen folder.
+    void document(const std::string& name) const { writeBytes(out.path() / name, "documento"); }
+    // The "INEXISTENTE" entry of a document that a record names and the chosen folder
+    // lacks.
+    std::string missingDocument(const std::string& file, int line, const std::string& document) const;
 
     TestDatabase db;
     std::filesystem::path ini;  // the installation's settings file

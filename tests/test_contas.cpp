@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 
 #include "data/datapacket.h"
@@ -21,17 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A Windows-1252 text filled with blanks to `width`.
-std::string pad(const std::string& cp1252, int width) {
-    return cp1252 + sp(width - static_cast<int>(cp1252.size()));
-}
-
 const std::string Z15 = zeros(15);
 constexpr const char* kContaResolver = "VERIFIQUE OS PARAMENTROS DO PLANO DE CONTAS NO TCE/SE";
 
 struct ChartRow {
     std::string seq;
     const char* subtipo;
+};
+
+// The detail records (without the leading "2") a file gives for an entity, in any order.
+struct DetailsCase {
+    const FileFormat* format;
+    const char* name;
+    int length;
+    const char* entity;
+    std::vector<std::string> details;
 };
 
 class ContasTest : public GeneratorTest {
@@ -88,6 +93,18 @@ protected:
         }
         std::sort(r.begin(), r.end());
         return r;
+    }
+
+    // Every case's details, and nothing logged.
+    void expectDetails(std::span<const DetailsCase> cases) {
+        for (const DetailsCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + c.entity);
+            setEntity(c.entity);
+            std::vector<std::string> expected = c.details;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(details(*c.format, c.length), expected);
+        }
+        EXPECT_TRUE(entries().empty());
     }
 
     // Budget changes of entities 01, 02 and 00, with rows outside March 2007.
@@ -356,15 +373,8 @@ TEST_F(ContasTest, FundAltRecordsAndChecks) {
 // entity 00, not every entity.
 TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
     budgetChanges();
-    struct Case {
-        const FileFormat* format;
-        const char* name;
-        int length;
-        const char* entity;
-        std::vector<std::string> details;
-    };
     const std::string a10 = "0000000010", a11 = "0000000011";
-    const Case cases[] = {
+    const DetailsCase cases[] = {
         {&kFonteRec, "FonteRec", 30, "01",
          {
              "01" + a10 + "01" + "000000000150050",
@@ -385,14 +395,7 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
          }},
         {&kAltOrc, "AltOrc", 46, "00", {"01" + a10 + "2002" + "33903000" + "001" + "00" + "1" + "000000000007525"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.entity);
-        setEntity(c.entity);
-        std::vector<std::string> expected = c.details;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(details(*c.format, c.length), expected);
-    }
-    EXPECT_TRUE(entries().empty());
+    expectDetails(cases);
 }
 
 // The monthly structure files: the year unformatted, names cut to their widths,
@@ -439,14 +442,7 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
         y + "02001" + pad("SECRETARIA DE EDUCA\xC7\xC3O", 120),
         y + "03001" + pad("C\xC2MARA", 120),
     };
-    struct Case {
-        const FileFormat* format;
-        const char* name;
-        int length;
-        const char* entity;
-        std::vector<std::string> details;
-    };
-    const Case cases[] = {
+    const DetailsCase cases[] = {
         {&kUnidOrcMensal, "UnidOrc", 61, "01",
          {y + pad("0101", 6) + pad("GABINETE", 50), y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50)}},
         {&kUnidOrcMensal, "UnidOrc", 61, "00",
@@ -467,14 +463,7 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
         {&kOrgaoMensal, "Orgao", 130, "01", orgaos},
         {&kOrgaoMensal, "Orgao", 130, "05", orgaos},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.entity);
-        setEntity(c.entity);
-        std::vector<std::string> expected = c.details;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(details(*c.format, c.length), expected);
-    }
-    EXPECT_TRUE(entries().empty());
+    expectDetails(cases);
 }
 
 // Orgao alone runs its query before its file exists.

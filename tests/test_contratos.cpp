@@ -54,8 +54,6 @@ const CourtField kPartContAt[] = {  // PartCont.txt
     {"CONTRATO", 6, 16},
 };
 
-// Windows-1252 text followed by blanks up to `n` bytes.
-
 constexpr const char* kMenu = "MÓDULO CONTAS - MENU CADASTROS AUXILIARES > 12 - CONTRATOS";
 
 // One CONTRATOS row; every member is SQL text. The defaults make a clean bidding
@@ -90,13 +88,9 @@ const GeneratedFile kPartContFile{kPartCont, 36};
 class ContratosTest : public GeneratorTest {
 protected:
     void SetUp() override {
-        // The files go to the period folder; the documents sit in the chosen one.
-        setPeriodFolder("Mensal/");
-        fs::create_directories(period());
+        usePeriodFolder();
         db.exec("insert into CADLIC (NUMLIC, ANO) values ('005/2007', 2007); commit;");
     }
-
-    fs::path period() const { return out.path() / "Mensal"; }
 
     void contract(const Contract& c) {
         db.exec("insert into CONTRATOS (CODIGO, OBJETO, VALCON, DTASSI, DTPUBL, VEICPUB, VIGENI, VIGENF, MODALI,"
@@ -112,22 +106,15 @@ protected:
         db.exec("insert into DESPES (PKEMP, CONTRATO, DATAE, PROC) values (" + values + "); commit;");
     }
 
-    void document(const std::string& name) { writeBytes(out.path() / name, "documento"); }
-
     void reset() {
         db.exec("delete from CONTRATOS; delete from CONTRATOSADITAMENTO; delete from DESPES; delete from DESFOR;"
                 " commit;");
         ex->emptyLog();
     }
-
-    std::string missing(const std::string& file, int line, const std::string& document) {
-        return file + "|INEXISTENTE|" + std::to_string(line) + "|Arquivo " + out.str() + document +
-               " não Encontrado|";
-    }
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + kMenu;
+    return errorEntry(file, line, descricao, kMenu);
 }
 
 }  // namespace
@@ -145,9 +132,7 @@ TEST_F(ContratosTest, QueriesAndEmptyMonth) {
     for (const GeneratedFile* f : {&kContratoFile, &kAditContFile, &kCancContFile, &kPartContFile}) {
         SCOPED_TRACE(f->name);
         const char* fixture = f == &kContratoFile ? "Contratos" : f->name;
-        std::string expected = courtQuery(fixture);
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, courtQuery(fixture));
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -198,8 +183,8 @@ TEST_F(ContratosTest, ContratoTwiceAndMissingDocument) {
     EXPECT_EQ(got[1], got[2]);
     EXPECT_EQ(fieldAt(kContratosAt, got[1], "N_CONTRATO"), zeros(10) + "122007");
     EXPECT_EQ(fieldAt(kContratosAt, got[1], "PROC_DIS"), pad("0012/2007", 16));
-    EXPECT_EQ(entries(), (std::vector<std::string>{missing("CONTRATO.TXT", 2, "CONTR122007.DOC"),
-                                                   missing("CONTRATO.TXT", 3, "CONTR122007.DOC")}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{missingDocument("CONTRATO.TXT", 2, "CONTR122007.DOC"),
+                                                   missingDocument("CONTRATO.TXT", 3, "CONTR122007.DOC")}));
 }
 
 // Origin of a contract (bidding, waiver, work), its codes and the checks that
@@ -408,7 +393,7 @@ TEST_F(ContratosTest, AditContChecks) {
                              entry("ADITCONT.TXT", 2, "NÚMERO TERMO ADITIVO NÃO PODE FICAR EM BRANCO"),
                              entry("ADITCONT.TXT", 2, "OBJETIVO DO TERMO ADITIVO NÃO PODE FICAR EM BRANCO"),
                              entry("ADITCONT.TXT", 2, "VEÍCULO DE PUBLICAÇÃO NÃO PODE FICAR EM BRANCO"),
-                             missing("ADITCONT.TXT", 2, ".DOC"),
+                             missingDocument("ADITCONT.TXT", 2, ".DOC"),
                          }));
 }
 

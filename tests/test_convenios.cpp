@@ -10,7 +10,6 @@
 
 using namespace tcese;
 using namespace tcese::testing;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,8 +42,6 @@ const CourtField kConvenioAt[] = {  // Convenio.txt
     {"CONVENIO_OBRA", 683, 1},
 };
 
-// Windows-1252 text followed by blanks up to `n` bytes.
-
 constexpr const char* kMenu = "MÓDULO CONTAS - MENU CADASTROS AUXILIARES < 8-CONVÊNIOS";
 
 // One CADCONV row; every member is SQL text. The defaults make a clean agreement
@@ -70,13 +67,7 @@ const GeneratedFile kPartConvFile{kPartConv, 51};
 
 class ConveniosTest : public GeneratorTest {
 protected:
-    void SetUp() override {
-        // The files go to the period folder; the documents sit in the chosen one.
-        setPeriodFolder("Mensal/");
-        fs::create_directories(period());
-    }
-
-    fs::path period() const { return out.path() / "Mensal"; }
+    void SetUp() override { usePeriodFolder(); }
 
     void agreement(const Agreement& a) {
         db.exec("insert into CADCONV (CONVENIO, NUMCONV, ESPECIF, VALOR, DATA, DTPUB, DTVENC, CONTA, TIPO, NUMOBRA,"
@@ -92,21 +83,14 @@ protected:
                 values + "); commit;");
     }
 
-    void document(const std::string& name) { writeBytes(out.path() / name, "documento"); }
-
     void reset() {
         db.exec("delete from CADCONV; delete from CADCONVADITAMENTO; delete from DESCON; delete from DESFOR; commit;");
         ex->emptyLog();
     }
-
-    std::string missing(const std::string& file, int line, const std::string& document) {
-        return file + "|INEXISTENTE|" + std::to_string(line) + "|Arquivo " + out.str() + document +
-               " não Encontrado|";
-    }
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + kMenu;
+    return errorEntry(file, line, descricao, kMenu);
 }
 
 }  // namespace
@@ -125,9 +109,7 @@ TEST_F(ConveniosTest, QueriesAndEmptyMonth) {
     amendment("5, 1, 'FORA DO MES', 10, '2007-02-20', null");
     for (const GeneratedFile* f : {&kConvenioFile, &kAditConvFile, &kPartConvFile}) {
         SCOPED_TRACE(f->name);
-        std::string expected = courtQuery(f->name);
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, courtQuery(f->name));
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -227,8 +209,8 @@ TEST_F(ConveniosTest, ConvenioTwiceAndMissingDocuments) {
     EXPECT_EQ(got[1].substr(506, 10), "001 012345");
     EXPECT_EQ(got[2].substr(506, 10), "104 000987");
     EXPECT_EQ(got[1].substr(516), got[2].substr(516));
-    EXPECT_EQ(entries(), (std::vector<std::string>{missing("CONVENIO.TXT", 2, "CONV32007.DOC"),
-                                                   missing("CONVENIO.TXT", 3, "CONV32007.DOC")}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{missingDocument("CONVENIO.TXT", 2, "CONV32007.DOC"),
+                                                   missingDocument("CONVENIO.TXT", 3, "CONV32007.DOC")}));
 
     // Without a number: the number's check, then both documents named ".DOC".
     reset();
@@ -237,9 +219,11 @@ TEST_F(ConveniosTest, ConvenioTwiceAndMissingDocuments) {
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(fieldAt(kConvenioAt, got[1], "CONVENIO"), zeros(16));
     EXPECT_EQ(fieldAt(kConvenioAt, got[1], "NOME_ARQ_CONV"), pad(".DOC", 50));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry("CONVENIO.TXT", 2, "NUMERO DO CONVENIO NÃO PODE FICAR EM BRANCO"),
-                                                   missing("CONVENIO.TXT", 2, ".DOC"),
-                                                   missing("CONVENIO.TXT", 2, ".DOC")}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             entry("CONVENIO.TXT", 2, "NUMERO DO CONVENIO NÃO PODE FICAR EM BRANCO"),
+                             missingDocument("CONVENIO.TXT", 2, ".DOC"),
+                             missingDocument("CONVENIO.TXT", 2, ".DOC"),
+                         }));
 }
 
 // An amendment: the agreement's number in field 3 but its internal key in the
@@ -269,7 +253,7 @@ TEST_F(ConveniosTest, AditConvRecord) {
                                "1" + "0";
     ASSERT_EQ(record.size(), 797u);
     EXPECT_EQ(lines(kAditConvFile), (std::vector<std::string>{"1200703", record, "3000001"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{missing("ADITCONV.TXT", 2, "ADCONVPLAPLIC5-2.DOC")}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{missingDocument("ADITCONV.TXT", 2, "ADCONVPLAPLIC5-2.DOC")}));
 }
 
 // An amendment without number, description and end: its entries in record order,
@@ -288,8 +272,8 @@ TEST_F(ConveniosTest, AditConvChecks) {
     EXPECT_EQ(entries(), (std::vector<std::string>{
                              entry("ADITCONV.TXT", 2, "NUMERO DO ADITIVO NÃO PODE FICAR EM BRANCO"),
                              entry("ADITCONV.TXT", 2, "OBJETIVO DO ADITIVO NÃO PODE FICAR EM BRANCO"),
-                             missing("ADITCONV.TXT", 2, ".DOC"),
-                             missing("ADITCONV.TXT", 2, ".DOC"),
+                             missingDocument("ADITCONV.TXT", 2, ".DOC"),
+                             missingDocument("ADITCONV.TXT", 2, ".DOC"),
                          }));
 }
 

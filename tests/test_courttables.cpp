@@ -38,19 +38,6 @@ RecordSet revenueTable(std::initializer_list<RevenueRow> rows) {
     return rs;
 }
 
-// A local-mode installation without a database: Vora.ini and TABDEF/.
-class Installation {
-public:
-    Installation() {
-        fs::create_directories(dir.path() / "TABDEF");
-        writeBytes(ini(), "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "\n");
-    }
-    fs::path ini() const { return dir.path() / "Vora.ini"; }
-    fs::path tables() const { return dir.path() / "TABDEF"; }
-
-    TempDir dir;
-};
-
 }  // namespace
 
 TEST(DevolveCodre, LooksUpExactThenZeroedFromTheRight) {
@@ -123,11 +110,8 @@ TEST(CourtTables, MissingOrBrokenTableNamesTheFile) {
         Installation inst;
         const fs::path file = inst.tables() / "RECEITA_TCESE.XML";
         if (c.bytes) writeBytes(file, c.bytes);
-        DataModule dm;
-        RecordingObserver obs;
-        Exporter ex(dm, obs, inst.ini());
         try {
-            DEVOLVE_CODRE(ex, "1.1.1.2.02.00");
+            devolveCodre(inst.ini(), "1.1.1.2.02.00");
             ADD_FAILURE() << c.what << ": no error";
         } catch (const std::exception& e) {
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << c.what << ": " << e.what();

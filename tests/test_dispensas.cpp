@@ -134,9 +134,7 @@ TEST(DispensasLayouts, RecordLengths) {
 TEST_F(DispensasTest, QueriesAndEmptyMonth) {
     for (const File* f : kAll) {
         SCOPED_TRACE(f->op);
-        std::string expected = courtQuery(f->op);
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, courtQuery(f->op));
     }
     EXPECT_TRUE(std::filesystem::exists(out.path() / "CnvODis.txt"));
     EXPECT_EQ(logEntries(), 0);
@@ -164,9 +162,9 @@ TEST_F(DispensasTest, ProcessesPerFileAndEntity) {
     struct Case {
         const File* file;
         const char* entity;
-        std::vector<int> numbers;  // process numbers, sorted
+        std::vector<long long> numbers;  // process numbers, sorted
     };
-    const std::vector<int> started = {1, 5, 6};
+    const std::vector<long long> started = {1, 5, 6};
     const Case cases[] = {
         {&kDispInexFile, "01", started}, {&kPartDispFile, "01", started}, {&kItemDispFile, "01", started},
         {&kCertDispFile, "01", started}, {&kCnvDispFile, "01", started},  {&kCnvODispFile, "01", {}},
@@ -175,18 +173,7 @@ TEST_F(DispensasTest, ProcessesPerFileAndEntity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
-        setEntity(c.entity);
-        const std::vector<std::string> file = lines(*c.file);
-        ASSERT_GE(file.size(), 2u);
-        EXPECT_EQ(file.front(), "1200703");
-        std::vector<int> numbers;
-        for (std::size_t i = 1; i + 1 < file.size(); ++i) {
-            EXPECT_EQ(static_cast<int>(file[i].size()), c.file->length);
-            numbers.push_back(std::stoi(file[i].substr(c.file->numdisp - 1, 16)));
-        }
-        std::sort(numbers.begin(), numbers.end());
-        EXPECT_EQ(numbers, c.numbers);
-        EXPECT_EQ(file.back(), "300000" + std::to_string(c.numbers.size()));
+        EXPECT_EQ(numbersFor(*c.file, c.entity, c.file->numdisp), c.numbers);
     }
     EXPECT_EQ(logEntries(), 0);
 }

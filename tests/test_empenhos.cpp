@@ -106,7 +106,7 @@ protected:
 
 std::string entry(const std::string& file, int line, const std::string& descricao,
                   const std::string& resolver = kMenu) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + resolver;
+    return errorEntry(file, line, descricao, resolver);
 }
 
 }  // namespace
@@ -151,8 +151,7 @@ TEST_F(EmpenhosTest, QueriesAndEmptyMonth) {
         std::string expected = courtQuery(f->name);
 
         setEntity("01");
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, expected);
 
         setEntity("00");
         lines(*f);
@@ -180,33 +179,22 @@ TEST_F(EmpenhosTest, MovementsPerFileAndEntity) {
     struct Case {
         const GeneratedFile* file;
         const char* entity;
-        std::vector<std::string> numbers;  // commitment numbers, sorted
+        std::vector<long long> numbers;  // commitment numbers, sorted
     };
     const Case cases[] = {
-        {&kEmpenhoFile, "01", {"1"}},
-        {&kEmpenhoFile, "00", {"1", "5"}},
-        {&kItemEmpFile, "01", {"1", "2"}},  // 'EX' is an item all the same
-        {&kItemEmpFile, "00", {"1", "2", "5"}},
-        {&kAnulaEmpFile, "01", {"1"}},
-        {&kAnulaEmpFile, "00", {"1", "5"}},
-        {&kCancRestFile, "01", {"3"}},
+        {&kEmpenhoFile, "01", {1}},
+        {&kEmpenhoFile, "00", {1, 5}},
+        {&kItemEmpFile, "01", {1, 2}},  // 'EX' is an item all the same
+        {&kItemEmpFile, "00", {1, 2, 5}},
+        {&kAnulaEmpFile, "01", {1}},
+        {&kAnulaEmpFile, "00", {1, 5}},
+        {&kCancRestFile, "01", {3}},
         {&kCancRestFile, "02", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
-        setEntity(c.entity);
-        const std::vector<std::string> file = lines(*c.file);
-        ASSERT_GE(file.size(), 2u);
-        EXPECT_EQ(file.front(), "1200703");
-        std::vector<std::string> numbers;
-        for (std::size_t i = 1; i + 1 < file.size(); ++i) {
-            EXPECT_EQ(static_cast<int>(file[i].size()), c.file->length);
-            // Field 3 (16 digits) is the commitment number in all four files.
-            numbers.push_back(std::to_string(std::stoll(file[i].substr(5, 16))));
-        }
-        std::sort(numbers.begin(), numbers.end());
-        EXPECT_EQ(numbers, c.numbers);
-        EXPECT_EQ(file.back(), "300000" + std::to_string(c.numbers.size()));
+        // Field 3 (16 digits, from character 6) is the commitment number in all four files.
+        EXPECT_EQ(numbersFor(*c.file, c.entity, 6), c.numbers);
     }
 }
 

@@ -69,6 +69,16 @@ TEST(Encoding, CharacterWithoutWindows1252FormIsAnError) {
     EXPECT_THROW(utf8ToCp1252("\xC0\x80"), EncodingError);      // overlong
 }
 
+// Settings files and server messages come in either encoding; this tells them apart.
+TEST(Encoding, ValidUtf8) {
+    EXPECT_TRUE(isValidUtf8(""));
+    EXPECT_TRUE(isValidUtf8("CONCEIÇÃO €"));
+    EXPECT_FALSE(isValidUtf8("CONCEI\xC7\xC3O"));  // Windows-1252
+    EXPECT_FALSE(isValidUtf8("ok \xC3"));          // truncated sequence
+    EXPECT_FALSE(isValidUtf8("\xC0\x80"));        // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));    // surrogate
+}
+
 TEST(Encoding, WidthsCountCharacters) {
     EXPECT_EQ(utf8Length("CONCEIÇÃO"), 9u);
     EXPECT_EQ(utf8Prefix("JOSÉ MARIA", 4), "JOSÉ");

@@ -76,9 +76,7 @@ struct Proc {
 class LicitacoesTest : public GeneratorTest {
 protected:
     void SetUp() override {
-        // As a run sets it: the documents sit in the chosen folder, the files one below.
-        setPeriodFolder("Mensal/");
-        std::filesystem::create_directories(out.path() / "Mensal");
+        usePeriodFolder();
         db.exec("insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (1, '015/2007', '2007-01-02');"
                 "commit;");
     }
@@ -97,9 +95,7 @@ protected:
                 std::to_string(commission) + "); commit;");
     }
 
-    void document(const std::string& name) { writeBytes(out.path() / name, "doc"); }
-
-    std::filesystem::path filePath(const GeneratedFile& f) const { return out.path() / "Mensal" / (std::string(f.name) + ".txt"); }
+    std::filesystem::path filePath(const GeneratedFile& f) const { return period() / (std::string(f.name) + ".txt"); }
 
     // The detail records, sorted (the statements without ORDER BY give no order),
     // each checked against its layout's length; header and trailer checked too.
@@ -119,7 +115,7 @@ protected:
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + kMenu;
+    return errorEntry(file, line, descricao, kMenu);
 }
 
 }  // namespace
@@ -136,9 +132,7 @@ TEST_F(LicitacoesTest, LayoutLengths) {
 TEST_F(LicitacoesTest, QueriesAndEmptyMonth) {
     for (const GeneratedFile* f : kAll) {
         SCOPED_TRACE(f->name);
-        std::string expected = courtQuery(f->name);
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, courtQuery(f->name));
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -204,9 +198,7 @@ TEST_F(LicitacoesTest, MissingDocumentsAreLogged) {
     // Lines follow the query's rows; which process is on which line is read back.
     std::map<std::string, int> lineOf;
     for (int i = 1; i <= 3; ++i) lineOf[fieldAt(kLicitAt, file[static_cast<std::size_t>(i)], "PROC_LICIT")] = i + 1;
-    auto missing = [&](int line, const std::string& name) {
-        return "LICIT.TXT|INEXISTENTE|" + std::to_string(line) + "|Arquivo " + out.str() + name + " não Encontrado|";
-    };
+    auto missing = [&](int line, const std::string& name) { return missingDocument("LICIT.TXT", line, name); };
     const int l1 = lineOf["0000000000012007"], l2 = lineOf["0000000000022007"], l3 = lineOf["0000000000000000"];
     std::map<int, std::vector<std::string>> byLine{
         {l1, {missing(l1, "LICIT0012007.DOC")}},

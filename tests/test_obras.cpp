@@ -12,7 +12,6 @@
 
 using namespace tcese;
 using namespace tcese::testing;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,8 +39,6 @@ const CourtField kObraServAt[] = {  // ObraServ.txt
     {"ARQ_PLANILHA", 557, 50},
     {"PROC_DISP_UNID#2", 641, 16},
 };
-
-// Windows-1252 text followed by blanks up to `n` bytes.
 
 constexpr const char* kMenu = "MÓDULO CONTAS - CADASTROS AUXILIARES > 17 - CADASTRO DE OBRAS";
 
@@ -79,13 +76,9 @@ const File kObraOContFile{{kObraOCnt, 59}, "ObraOCnt"};
 class ObrasTest : public GeneratorTest {
 protected:
     void SetUp() override {
-        // The files go to the period folder; the documents sit in the chosen one.
-        setPeriodFolder("Mensal/");
-        fs::create_directories(period());
+        usePeriodFolder();
         db.exec("insert into CADLIC (NUMLIC, ANO, MODLIC) values ('005/2007', 2007, 'TOM3'); commit;");
     }
-
-    fs::path period() const { return out.path() / "Mensal"; }
 
     void work(const Work& w) {
         db.exec("insert into CADOBRA (NUMERO, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, DATA, REG_EXEC, NUMLIC,"
@@ -98,7 +91,7 @@ protected:
     // The four documents of work 12/2007, named in another case than the record.
     void documents() {
         for (const char* d : {"obra122007.doc", "ObraCron122007.DOC", "OBRAORC122007.doc", "obraplan122007.DOC"})
-            writeBytes(out.path() / d, "documento");
+            document(d);
     }
 
     // Descriptions of the log entries, in order.
@@ -118,14 +111,13 @@ protected:
         ex->emptyLog();
     }
 
-    std::string missing(int line, const std::string& document) {
-        return "OBRASERV.TXT|INEXISTENTE|" + std::to_string(line) + "|Arquivo " + out.str() + document +
-               " não Encontrado|";
+    std::string missing(int line, const std::string& document) const {
+        return missingDocument("OBRASERV.TXT", line, document);
     }
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + kMenu;
+    return errorEntry(file, line, descricao, kMenu);
 }
 
 const std::string c1 = "ANO DA OBRA NÃO PODE FICAR EM BRANCO";
@@ -163,8 +155,7 @@ TEST_F(ObrasTest, LayoutLengths) {
 TEST_F(ObrasTest, QueriesAndEmptyMonth) {
     for (const File* f : {&kObraServFile, &kLocObraFile, &kRespObraFile, &kObraConvFile, &kObraOConvFile, &kObraContFile, &kObraOContFile}) {
         SCOPED_TRACE(f->name);
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery(f->fixture));
+        expectEmptyMonth(*f, courtQuery(f->fixture));
     }
     EXPECT_TRUE(entries().empty());
 

@@ -75,10 +75,6 @@ struct Share {
     std::string conta = "'12345-6'";
 };
 
-std::string entry(const std::string& file, long line, const std::string& descricao, const std::string& resolver) {
-    return file + "|ERRO|" + std::to_string(line) + "|" + descricao + "|" + resolver;
-}
-
 std::string contas(const std::string& empenho) { return "MÓDULO CONTAS - (EMPENHO Nº " + empenho + ") !"; }
 std::string menu(const std::string& empenho) {
     return "MÓDULO CONTAS - MENU DESPESAS > 01 - EMPENHO - (EMPENHO Nº " + empenho + ") !";
@@ -169,8 +165,7 @@ TEST_F(PagamentosTest, QueriesAndEmptyMonth) {
         std::string expected = courtQuery(f->name);
 
         setEntity("01");
-        EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
-        EXPECT_EQ(dm.CdsGeral.source().sql, expected);
+        expectEmptyMonth(*f, expected);
 
         setEntity("00");
         EXPECT_EQ(lines(*f), (std::vector<std::string>{"1200703", "3000000"}));
@@ -235,9 +230,9 @@ TEST_F(PagamentosTest, PaymentNoteAndItsShares) {
     ASSERT_EQ(bank.size(), 233u);
     ASSERT_EQ(cash.size(), 233u);
     EXPECT_EQ(sortedLines(kCtaPagFile), (std::vector<std::string>{"1200703", cash, bank, "3000002"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry("CTAPAG.TXT", lineOf(kCtaPagFile, bank),
-                                                         "DIGITO DA CONTA BANCÁRIA NÃO PODE FICAR EM BRANCO",
-                                                         contas("123"))}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{errorEntry("CTAPAG.TXT", lineOf(kCtaPagFile, bank),
+                                                              "DIGITO DA CONTA BANCÁRIA NÃO PODE FICAR EM BRANCO",
+                                                              contas("123"))}));
 }
 
 // "00" takes every entity's payments in three files; the retentions and the
@@ -269,18 +264,7 @@ TEST_F(PagamentosTest, EntityOfEachFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
-        setEntity(c.entity);
-        const std::vector<std::string> file = lines(*c.file);
-        ASSERT_GE(file.size(), 2u);
-        EXPECT_EQ(file.front(), "1200703");
-        std::vector<long long> numbers;
-        for (std::size_t i = 1; i + 1 < file.size(); ++i) {
-            EXPECT_EQ(static_cast<int>(file[i].size()), c.file->length);
-            numbers.push_back(std::stoll(file[i].substr(5, 16)));  // field 3 in every file
-        }
-        std::sort(numbers.begin(), numbers.end());
-        EXPECT_EQ(numbers, c.numbers);
-        EXPECT_EQ(file.back(), "300000" + std::to_string(c.numbers.size()));
+        EXPECT_EQ(numbersFor(*c.file, c.entity, 6), c.numbers);  // field 3 in every file
     }
 }
 
@@ -298,16 +282,16 @@ TEST_F(PagamentosTest, PaymentNoteChecks) {
          {.pk = "1"},
          {.pkemp = "1", .valor = "100", .ordpg = "null"},
          "2" "2007" "0000000000000123" "20070315" + sp(20) + "000000000010000",
-         {entry("NOTAPAG.TXT", 2, "PROCESSO ADMINISTRATIVO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO",
-                contas("123"))}},
+         {errorEntry("NOTAPAG.TXT", 2, "PROCESSO ADMINISTRATIVO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO",
+                     contas("123"))}},
         {"commitment without date and number",
          {.pk = "2", .datae = "null", .nempg = "null"},
          {.pkemp = "2", .valor = "0.05", .ordpg = "'  '"},
          "2" + sp(4) + zeros(16) + "20070315" + sp(20) + "000000000000005",
-         {entry("NOTAPAG.TXT", 2, "ANO DO EMPENHO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO", menu("")),
-          entry("NOTAPAG.TXT", 2, "NÚMERO DO EMPENHO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO", menu("")),
-          entry("NOTAPAG.TXT", 2, "PROCESSO ADMINISTRATIVO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO",
-                contas(""))}},
+         {errorEntry("NOTAPAG.TXT", 2, "ANO DO EMPENHO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO", menu("")),
+          errorEntry("NOTAPAG.TXT", 2, "NÚMERO DO EMPENHO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO", menu("")),
+          errorEntry("NOTAPAG.TXT", 2, "PROCESSO ADMINISTRATIVO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO",
+                     contas(""))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,7 +354,7 @@ TEST_F(PagamentosTest, AccountShareChecks) {
         for (const auto& [name, value] : c.fields) EXPECT_EQ(fieldAt(kCtaPagAt, file[1], name), value) << name;
         const std::string numero = c.share.pkemp == "1" ? "123" : "";
         std::vector<std::string> expected;
-        for (const std::string& m : c.messages) expected.push_back(entry("CTAPAG.TXT", 2, m, contas(numero)));
+        for (const std::string& m : c.messages) expected.push_back(errorEntry("CTAPAG.TXT", 2, m, contas(numero)));
         EXPECT_EQ(entries(), expected);
     }
 }
@@ -408,8 +392,8 @@ TEST_F(PagamentosTest, ReversalNoteAndAccount) {
                                 "02";
     ASSERT_EQ(account.size(), 76u);
     EXPECT_EQ(lines(kEstNotCtFile), (std::vector<std::string>{"1200703", account, "3000001"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("ESTNOTCT.TXT", 2, "DIGITO DA CONTA NÃO PODE FICAR EM BRANCO", contas("123"))}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{errorEntry(
+                             "ESTNOTCT.TXT", 2, "DIGITO DA CONTA NÃO PODE FICAR EM BRANCO", contas("123"))}));
 
     EXPECT_EQ(dm.CdsAux.source().sql, asParameter(courtQuery("EstNotCt_2"), "'1'"));
 }
@@ -465,7 +449,7 @@ TEST_F(PagamentosTest, ReversalAccountCases) {
         EXPECT_EQ(fieldAt(kEstNotCtAt, file[1], "VALOR"), "000000000008000");
         for (const auto& [name, value] : c.fields) EXPECT_EQ(fieldAt(kEstNotCtAt, file[1], name), value) << name;
         std::vector<std::string> expected;
-        for (const std::string& m : c.messages) expected.push_back(entry("ESTNOTCT.TXT", 2, m, contas("123")));
+        for (const std::string& m : c.messages) expected.push_back(errorEntry("ESTNOTCT.TXT", 2, m, contas("123")));
         EXPECT_EQ(entries(), expected);
     }
 }
@@ -485,7 +469,7 @@ TEST_F(PagamentosTest, ReversalNoteChecks) {
     EXPECT_EQ(sortedLines(kEstNotPgFile), (std::vector<std::string>{"1200703", blank, reason, "3000002"}));
     const long b = lineOf(kEstNotPgFile, blank);
     const long r = lineOf(kEstNotPgFile, reason);
-    auto at = [&](long line, const char* descricao) { return entry("ESTNOTPG.TXT", line, descricao, contas("")); };
+    auto at = [&](long line, const char* descricao) { return errorEntry("ESTNOTPG.TXT", line, descricao, contas("")); };
     std::vector<std::string> expected;
     for (long line : {std::min(b, r), std::max(b, r)}) {
         expected.push_back(at(line, "ANO DO EMPENHO NÃO PODE FICAR EM BRANCO"));
@@ -522,9 +506,10 @@ TEST_F(PagamentosTest, Retentions) {
     ASSERT_EQ(ir.size(), 102u);
     ASSERT_EQ(inss.size(), 102u);
     EXPECT_EQ(sortedLines(kRetenEmpFile), (std::vector<std::string>{"1200703", iss, ir, inss, "3000003"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{entry("RETENEMP.TXT", lineOf(kRetenEmpFile, iss),
-                                                         "CONTA CONTÁBIL NÃO ENCONTRADA NO PLANO DE CONTAS DO TCE/SE",
-                                                         "MÓDULO TCE - PLANO DE CONTAS - (CONTA 211802) !")}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{errorEntry("RETENEMP.TXT", lineOf(kRetenEmpFile, iss),
+                                                   "CONTA CONTÁBIL NÃO ENCONTRADA NO PLANO DE CONTAS DO TCE/SE",
+                                                   "MÓDULO TCE - PLANO DE CONTAS - (CONTA 211802) !")}));
 }
 
 TEST_F(PagamentosTest, RetentionChecks) {
@@ -533,11 +518,12 @@ TEST_F(PagamentosTest, RetentionChecks) {
     const std::string record =
         "2" + sp(4) + zeros(16) + "20070315" + sp(20) + "2005" + pad("211803", 34) + "000000000003000";
     EXPECT_EQ(lines(kRetenEmpFile), (std::vector<std::string>{"1200703", record, "3000001"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("RETENEMP.TXT", 2, "ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
-                             entry("RETENEMP.TXT", 2, "EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
-                             entry("RETENEMP.TXT", 2, "PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO", contas("")),
-                         }));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{
+                  errorEntry("RETENEMP.TXT", 2, "ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
+                  errorEntry("RETENEMP.TXT", 2, "EMPENHO NÃO PODE FICAR EM BRANCO", contas("")),
+                  errorEntry("RETENEMP.TXT", 2, "PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO", contas("")),
+              }));
 }
 
 // Without the court's chart the file stops after its header, never reported as done.

@@ -18,6 +18,7 @@
 #include <regex>
 #include <thread>
 
+#include "cli_support.h"
 #include "data/connection.h"
 #include "engine_support.h"
 
@@ -30,22 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string program() { return std::string(TCESE_BINARY_DIR) + "/tcese"; }
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& args) {
-    Outcome o;
-    FILE* p = ::popen((program() + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return o;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) o.output.append(buf, n);
-    const int st = ::pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return o;
-}
 
 // Every regular file below `dir`, by relative path.
 std::map<std::string, std::string> filesBelow(const fs::path& dir) {
@@ -71,7 +56,7 @@ bool serverRequired() {
 class ServerDemo : public ::testing::Test {
 protected:
     void SetUp() override {
-        const Outcome made = run("demo --dir " + dir.str() + "demo");
+        const Outcome made = runTcese("demo --dir " + dir.str() + "demo");
         ASSERT_EQ(made.status, 0) << made.output;
         base = dir.path() / "demo/VORA_8/CIDADES/DEMO/";
         fdb = base / "ARQ2007/VORA2007.FDB";
@@ -135,11 +120,11 @@ TEST_F(ServerDemo, MonthlyAndAnnualRunsThroughTheServerMatchTheEmbeddedRun) {
         const std::string logName = std::string("LOG") + month + "2007.XML";
         const std::string args = "export -q --month " + std::string(month) + " --out " + out.string() + " --ini ";
 
-        const Outcome s = run(args + serverIni.string());
+        const Outcome s = runTcese(args + serverIni.string());
         ASSERT_EQ(s.status, 1) << s.output;  // the demo's deliberate problems
         const std::string serverLog = logEntries(log / logName);
         fs::rename(out, viaServer);
-        const Outcome e = run(args + localIni.string());
+        const Outcome e = runTcese(args + localIni.string());
         ASSERT_EQ(e.status, 1) << e.output;
 
         const auto a = filesBelow(viaServer);

@@ -72,20 +72,6 @@ void expectNamed(const std::exception& e, const fs::path& file, const char* line
     EXPECT_NE(m.find(line), std::string::npos) << what << ": " << m;
 }
 
-// A local-mode installation without a database: Vora.ini, TABDEF/ and the year folder.
-class Installation {
-public:
-    Installation() {
-        fs::create_directories(dir.path() / "TABDEF");
-        fs::create_directories(dir.path() / "ARQ2007");
-        writeBytes(ini(), "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "\n");
-    }
-    fs::path ini() const { return dir.path() / "Vora.ini"; }
-    fs::path tables() const { return dir.path() / "TABDEF"; }
-
-    TempDir dir;
-};
-
 // The demo installation made by the program, and its annual or monthly run.
 class DemoInstallation {
 public:
@@ -133,11 +119,8 @@ TEST(TableFiles, RaggedRevenueTableStopsTheLookupWithFileAndLine) {
         Installation inst;
         const fs::path file = inst.tables() / "RECEITA_TCESE.XML";
         writeBytes(file, c.bytes);
-        DataModule dm;
-        RecordingObserver obs;
-        Exporter ex(dm, obs, inst.ini());
         try {
-            DEVOLVE_CODRE(ex, "1.1.1.2.02.00");
+            devolveCodre(inst.ini(), "1.1.1.2.02.00");
             ADD_FAILURE() << c.what << ": no error";
         } catch (const DatapacketError& e) {
             expectNamed(e, file, c.line, c.what);

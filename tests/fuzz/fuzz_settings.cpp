@@ -19,16 +19,6 @@ void check(bool ok, const char* what, const std::string& value) {
     std::abort();
 }
 
-bool validUtf8(std::string_view s) {
-    try {
-        std::size_t i = 0;
-        while (i < s.size()) utf8Next(s, i);
-        return true;
-    } catch (const EncodingError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string* values[] = {&s.Ano, &s.Servidor, &s.ServidorTABDEF, &s.SO_Servidor, &s.Caminho_Base_Dados,
                                    &s.Diretorio_Servidor, &s.Caminho_Base_Dados_TABDEF};
     for (const std::string* v : values) {
-        check(validUtf8(*v), "valor com UTF-8 inválido", *v);
+        check(isValidUtf8(*v), "valor com UTF-8 inválido", *v);
         check(v->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, "valor com quebra de linha", *v);
     }
     const Settings again = Settings::parse(bytes);

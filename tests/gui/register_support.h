@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -20,6 +21,7 @@
 #include "data/datamodule.h"
 #include "data/recordset.h"
 #include "screens/recordsetmodel.h"
+#include "testdb.h"
 
 namespace tcese::testing {
 
@@ -56,6 +58,17 @@ public:
     std::vector<Shown> shown;
     std::vector<bool> answers;
     bool answer = false;
+};
+
+// A screen test in a local installation of the year 2007: its private database, a
+// data module (the test connects it once its rows are in) and the boxes shown.
+class InstalledScreenTest : public ::testing::Test {
+protected:
+    TestDatabase db;
+    std::filesystem::path ini = db.installAsYear("2007");
+    DataModule dm;
+    RecordingSink sink;
+    std::vector<Shown>& shown = sink.shown;
 };
 
 // Types text key by key; letters outside ASCII (JOSÉ) go as key events carrying their text.

@@ -35,10 +35,9 @@ namespace {
 
 enum Col { Ficha, Catec, Nome, BalcoTce };
 
-class DespesaTest : public ::testing::Test {
+class DespesaTest : public InstalledScreenTest {
 protected:
     void SetUp() override {
-        ini = db.installAsYear("2007");
         // Listed in the order CATEC, FICHA: 3.1.90.11/12, 3.1.90.11/120, 3.3.90.30/7,
         // 3.3.90.30/121. Ficha 50 has no CATEC and ficha 60 a CATEC without a
         // TABCATEC row: neither is listed.
@@ -123,12 +122,6 @@ protected:
         EXPECT_EQ(f.Fechar->text(), "Fecha&r");
         EXPECT_FALSE(f.gridModel()->flags(f.gridModel()->index(0, BalcoTce)) & Qt::ItemIsEditable);
     }
-
-    TestDatabase db;
-    DataModule dm;
-    fs::path ini;
-    RecordingSink sink;
-    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace

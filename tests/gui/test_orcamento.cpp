@@ -41,12 +41,9 @@ int column(std::string_view field) {
 
 using Values = std::map<std::string, std::string>;
 
-class OrcamentoTest : public ::testing::Test {
+class OrcamentoTest : public InstalledScreenTest {
 protected:
-    void SetUp() override {
-        ini = db.installAsYear("2007");
-        db.connect(dm);
-    }
+    void SetUp() override { db.connect(dm); }
 
     void paramorc() {
         db.exec(
@@ -123,12 +120,6 @@ protected:
         EXPECT_EQ(f.Fechar->text(), "Cancela&r");
         EXPECT_TRUE(f.gridModel()->flags(f.gridModel()->index(0, 0)) & Qt::ItemIsEditable);
     }
-
-    TestDatabase db;
-    DataModule dm;
-    fs::path ini;
-    RecordingSink sink;
-    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace

@@ -31,10 +31,9 @@ namespace {
 
 enum Col { Conta, Titulo, Superior, CodigoTce };
 
-class PlanoContasTest : public ::testing::Test {
+class PlanoContasTest : public InstalledScreenTest {
 protected:
     void SetUp() override {
-        ini = db.installAsYear("2007");
         db.exec(
             "insert into CONPLA (BALCO, TIP, TITCO, SEQ_TCE) values ('211', 'S', 'Fornecedores', NULL);"
             "insert into CONPLA (BALCO, TIP, TITCO, SEQ_TCE) values ('111', 'S', 'Caixa Geral', '  ');"
@@ -115,12 +114,6 @@ protected:
         EXPECT_EQ(f.Fechar->text(), "Fecha&r");
         EXPECT_FALSE(f.gridModel()->flags(f.gridModel()->index(0, Superior)) & Qt::ItemIsEditable);
     }
-
-    TestDatabase db;
-    DataModule dm;
-    fs::path ini;
-    RecordingSink sink;
-    std::vector<Shown>& shown = sink.shown;
 };
 
 }  // namespace
