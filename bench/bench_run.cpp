@@ -123,13 +123,17 @@ Figures measure(const fs::path& demo) {
         }
     });
 
-    // The run, recording its queries; the files' times are those of the best run.
+    // The run, recording its queries the first time, and the same queries fetch-only
+    // (in the kind of transaction the run reads in, one snapshot, so that the
+    // difference is what the program adds). The two alternate, so that a machine
+    // that slows down for a while weighs on both alike; each figure is the best of
+    // its repeats, and the files' times are those of the best run.
     const fs::path out = demo / "bench-saida";
     for (int i = 0, n = repeatCount(); i < n; ++i) {
         TimingObserver obs;
         Exporter ex(dm, obs, ini);
         fs::remove_all(out);
-        dm.Conexao.recordQueries(true);
+        dm.Conexao.recordQueries(i == 0);
         const auto t0 = Clock::now();
         const RunResult r =
             gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(),
@@ -137,6 +141,18 @@ Figures measure(const fs::path& demo) {
         const double run = seconds(t0);
         dm.Conexao.recordQueries(false);
         if (r.outcome != RunOutcome::Completed) throw std::runtime_error("the run did not complete: " + r.error);
+        if (i == 0) {
+            rusage ru{};
+            getrusage(RUSAGE_SELF, &ru);
+            f.peakKb = ru.ru_maxrss;
+            f.queries = static_cast<long>(dm.Conexao.recordedQueries());
+        }
+        const auto t1 = Clock::now();
+        dm.Conexao.startSnapshot();
+        dm.Conexao.replayRecordedQueries();
+        dm.Conexao.rollback();
+        const double fetchOnly = seconds(t1);
+        if (i == 0 || fetchOnly < f.fetchOnly) f.fetchOnly = fetchOnly;
         if (i > 0 && run >= f.run) continue;
         f.run = run;
         f.slowest = 0;
@@ -147,13 +163,6 @@ Figures measure(const fs::path& demo) {
             }
         }
     }
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    f.peakKb = ru.ru_maxrss;
-
-    // The same queries, fetch-only.
-    f.queries = static_cast<long>(dm.Conexao.recordedQueries());
-    f.fetchOnly = best([&] { dm.Conexao.replayRecordedQueries(); });
     return f;
 }
 

@@ -271,7 +271,7 @@ void RecordSet::addField(FieldDef def) {
 }
 
 int RecordSet::fieldIndex(std::string_view name) const {
-    auto it = byName_.find(asciiUpper(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? -1 : it->second;
 }
 
@@ -314,7 +314,7 @@ void RecordSet::assign(std::vector<FieldDef> defs, std::vector<Row> rows) {
             throw RecordSetError("'" + name_ + "': o registro " + std::to_string(r + 1) + " tem " +
                                  std::to_string(rows[r].values.size()) + " valores para " + std::to_string(defs.size()) +
                                  " campos");
-    std::unordered_map<std::string, int> byName;
+    FieldNameMap byName;
     for (std::size_t i = 0; i < defs.size(); ++i)
         if (!byName.emplace(asciiUpper(defs[i].name), static_cast<int>(i)).second)
             throw RecordSetError("'" + name_ + "': campo repetido " + defs[i].name);

@@ -16,6 +16,34 @@
 
 namespace tcese {
 
+// Field names compared without ASCII case and looked up without a copy: a generator
+// asks for a column by name for every field of every row.
+struct FieldNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : s) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+struct FieldNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i], y = b[i];
+            if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+            if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+            if (x != y) return false;
+        }
+        return true;
+    }
+};
+using FieldNameMap = std::unordered_map<std::string, int, FieldNameHash, FieldNameEqual>;
+
 class RecordSetError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -192,7 +220,7 @@ private:
 
     std::string name_;
     std::vector<FieldDef> fields_;
-    std::unordered_map<std::string, int> byName_;
+    FieldNameMap byName_;
     std::vector<Row> rows_;
     std::vector<std::vector<Value>> deleted_;
     std::size_t cursor_ = 0;

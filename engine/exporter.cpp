@@ -94,6 +94,14 @@ void Exporter::Fecha_arq() {
 
 void Exporter::closeExportFile() { file_.abandon(); }
 
+void Exporter::keepWrittenRecords() noexcept {
+    try {
+        file_.flush();
+    } catch (...) {
+        // The error being reported already stops the run.
+    }
+}
+
 void Exporter::cancel() {
     if (ctx_.cancelRequested) return;
     ctx_.cancelRequested = true;
@@ -118,11 +126,13 @@ void Exporter::processMessages() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < kPumpInterval) return;
     lastPump_ = now;
+    file_.flush();
     observer.processEvents();
 }
 
 void Exporter::processMessagesNow() {
     lastPump_ = std::chrono::steady_clock::now();
+    file_.flush();
     observer.processEvents();
 }
 

@@ -66,6 +66,9 @@ public:
     void Fecha_arq();
     bool fileOpen() const { return file_.isOpen(); }
     void closeExportFile();  // the cancel's close: the row stays "being filled"
+    // The records written so far on disk, with no error of its own: a run that stops
+    // on an error leaves its current file as far as it got.
+    void keepWrittenRecords() noexcept;
     std::filesystem::path currentFilePath() const { return std::filesystem::path(ctx_.outputDir) / ctx_.currentFileName; }
 
     // File list.
@@ -78,7 +81,8 @@ public:
     void setOverallProgress(int position, int max);
 
     // Lets pending events run; cheap enough to call after every record (only
-    // every few milliseconds does it reach the observer).
+    // every few milliseconds does it reach the observer). Whatever the observer
+    // sees, the file on disk holds every record written so far.
     void processMessages();
     void processMessagesNow();
 

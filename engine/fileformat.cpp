@@ -197,7 +197,24 @@ void writeDetails(Exporter& ex, const FileFormat& f, RecordSet& parents, bool ch
 
 }  // namespace
 
+namespace {
+
+void writeFormat(Exporter& ex, const FileFormat& f);
+
+}  // namespace
+
 void writeFile(Exporter& ex, const FileFormat& f) {
+    try {
+        writeFormat(ex, f);
+    } catch (...) {
+        ex.keepWrittenRecords();
+        throw;
+    }
+}
+
+namespace {
+
+void writeFormat(Exporter& ex, const FileFormat& f) {
     const RunContext& ctx = ex.ctx();
     ex.beginFile();
     ex.setFileProgressMax(0);
@@ -250,5 +267,7 @@ void writeFile(Exporter& ex, const FileFormat& f) {
     ex.TRAILER(ctx.recordCount);
     ex.Fecha_arq();
 }
+
+}  // namespace
 
 }  // namespace tcese

@@ -1,5 +1,10 @@
 // The export file writer and the generation log, without a database.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "config/encoding.h"
 #include "data/datapacket.h"
@@ -91,6 +96,36 @@ TEST_F(ExporterTest, FolderThatCannotBeWrittenStopsWithItsPath) {
     } catch (const GenerationError& e) {
         EXPECT_NE(std::string(e.what()).find("missing/Empenho.txt"), std::string::npos) << e.what();
     }
+}
+
+// A disk that fills up while records are written: the file is never closed as
+// done. The file-size limit stands in for the full disk, in a child of its own.
+TEST_F(ExporterTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+            ex.CRIAR_ARQ("Empenho");
+            ex.HEADER();
+            for (int i = 0; i < 1000; ++i) ex.writeRecord("2" + std::string(100, 'X'));
+            ex.TRAILER(1000);
+            ex.Fecha_arq();
+        } catch (const GenerationError& e) {
+            const std::string what = e.what();
+            if (what.find("Não foi possível gravar o arquivo") != std::string::npos &&
+                what.find("Empenho.txt") != std::string::npos)
+                code = 0;
+        }
+        _exit(obs.closed.empty() ? code : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failure was not reported, or the file was listed as done";
 }
 
 TEST_F(ExporterTest, CancelLeavesFileIncompleteAndRowBeingFilled) {
