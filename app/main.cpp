@@ -13,11 +13,11 @@
 #include "app/terminate.h"
 #include "app/translations.h"
 #include "report/btnlog.h"
+#include "screens/comissao.h"
 #include "screens/despesa.h"
+#include "screens/disp.h"
 #include "screens/orcamento.h"
 #include "screens/planocontas.h"
-#include "screens/comissao.h"
-#include "screens/disp.h"
 #include "screens/unidgestora.h"
 
 int main(int argc, char** argv) {

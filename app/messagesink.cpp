@@ -14,9 +14,15 @@ QString messageText(const QString& text) {
 void MessageSink::show(QWidget* parent, MessageKind kind, const QString& text, const QString& detail) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-        case MessageKind::Warning: icon = QMessageBox::Warning; break;
-        case MessageKind::Error: icon = QMessageBox::Critical; break;
-        case MessageKind::Info: icon = QMessageBox::Information; break;
+        case MessageKind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case MessageKind::Info:
+            icon = QMessageBox::Information;
+            break;
     }
     QMessageBox box(icon, QString::fromUtf8(messageCaption(kind)), messageText(text), QMessageBox::Ok, parent);
     if (!detail.isEmpty()) box.setDetailedText(detail);

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 
-
 namespace tcese::app {
 
 namespace {

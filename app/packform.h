@@ -10,8 +10,8 @@ class QTreeWidget;
 namespace tcese::app {
 
 struct LoadedModule {
-    std::string path;                   // the module's file
-    std::vector<std::string> contains;  // units, when the platform knows them
+    std::string path;                    // the module's file
+    std::vector<std::string> contains;   // units, when the platform knows them
     std::vector<std::string> requires_;  // modules it needs (DT_NEEDED on ELF)
     std::string description;
 };

@@ -87,8 +87,9 @@ QString windowCaption(const fs::path& programDir) {
 QIcon stateIcon(int state) {
     loadResources();
     // Loaded once: 125 rows share them.
-    static const QIcon icons[4] = {QIcon(QString::fromLatin1(kStateIcons[0])), QIcon(QString::fromLatin1(kStateIcons[1])),
-                                   QIcon(QString::fromLatin1(kStateIcons[2])), QIcon(QString::fromLatin1(kStateIcons[3]))};
+    static const QIcon icons[4] = {
+        QIcon(QString::fromLatin1(kStateIcons[0])), QIcon(QString::fromLatin1(kStateIcons[1])),
+        QIcon(QString::fromLatin1(kStateIcons[2])), QIcon(QString::fromLatin1(kStateIcons[3]))};
     return (state >= 0 && state < 4) ? icons[state] : QIcon();
 }
 
@@ -125,18 +126,18 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     setCentralWidget(central);
     buildStatusBar();
 
-    setStyleSheet(QStringLiteral(
-        "#header { background: #008080; }"
-        "#header QLabel { color: white; }"
-        "#sideBar { background: #008080; }"
-        "#sideBar QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
-        "  padding: 5px 8px; border-top: 1px solid #2aa; }"
-        "#sideBar QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
-        "  background: transparent; }"
-        "#sideBar QPushButton:hover { background: #0a9a9a; }"
-        "#sideBar QPushButton:pressed { background: #006868; }"
-        "#sideBar QPushButton:disabled { color: #8fc4c4; }"
-        "#workArea { background: #e8eded; }"));
+    setStyleSheet(
+        QStringLiteral("#header { background: #008080; }"
+                       "#header QLabel { color: white; }"
+                       "#sideBar { background: #008080; }"
+                       "#sideBar QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
+                       "  padding: 5px 8px; border-top: 1px solid #2aa; }"
+                       "#sideBar QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
+                       "  background: transparent; }"
+                       "#sideBar QPushButton:hover { background: #0a9a9a; }"
+                       "#sideBar QPushButton:pressed { background: #006868; }"
+                       "#sideBar QPushButton:disabled { color: #8fc4c4; }"
+                       "#workArea { background: #e8eded; }"));
 
     connect(&clockTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::tick);
     clockTimer_.start(100);
@@ -160,7 +161,8 @@ QWidget* TFrmPrincipalSE::buildHeader() {
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.6);
     court->setFont(f);
-    auto* product = new QLabel(QStringLiteral("VORA - Sistema de Contabilidade Pública - VERSÃO EXPORTAÇÃO (SISAP) "), header);
+    auto* product =
+        new QLabel(QStringLiteral("VORA - Sistema de Contabilidade Pública - VERSÃO EXPORTAÇÃO (SISAP) "), header);
     product->setObjectName(QStringLiteral("lblProduto"));
     titles->addWidget(court);
     titles->addWidget(product);
@@ -217,8 +219,8 @@ QWidget* TFrmPrincipalSE::buildSideBar() {
         col->addWidget(l);
     };
     group("Arquivos");
-    sbgera = sideButton("sbgera", "Gerar Arquivos", "Gerador de Arquivos para Importação no SISAP",
-                        ":/icons/sb_gerar.png");
+    sbgera =
+        sideButton("sbgera", "Gerar Arquivos", "Gerador de Arquivos para Importação no SISAP", ":/icons/sb_gerar.png");
     col->addWidget(sbgera);
     connect(sbgera, &QPushButton::clicked, this, &TFrmPrincipalSE::sbgeraClick);
 
@@ -229,8 +231,8 @@ QWidget* TFrmPrincipalSE::buildSideBar() {
     SbPlano = sideButton("SbPlano", "&Plano de Contas", "Plano de Contas do TCE/SE", ":/icons/sb_plano.png");
     SbDesp = sideButton("SbDesp", "Relac. &Despesas", "Relacionamento de Despesas", ":/icons/sb_desp.png");
     sbcomissao = sideButton("sbcomissao", "Comissão", "Cadastro de Dispensa/Inexigilidade", ":/icons/sb_comissao.png");
-    sbdispensa = sideButton("sbdispensa", "Dispensa/Inexig.", "Cadastro de Dispensa/Inexigilidade",
-                            ":/icons/sb_dispensa.png");
+    sbdispensa =
+        sideButton("sbdispensa", "Dispensa/Inexig.", "Cadastro de Dispensa/Inexigilidade", ":/icons/sb_dispensa.png");
     for (QPushButton* b : {SbUnid, SbOrc, SbPlano, SbDesp, sbcomissao, sbdispensa}) {
         col->addWidget(b);
         screens_.emplace_back(b, nullptr);

@@ -14,10 +14,10 @@
 #include "app/messagesink.h"
 #include "config/settings.h"
 #include "data/datamodule.h"
-#include "engine/runstep.h"
 #include "engine/exporter.h"
 #include "engine/observer.h"
 #include "engine/run.h"
+#include "engine/runstep.h"
 
 class QComboBox;
 class QLabel;

@@ -3,8 +3,8 @@
 // Shows the window idle, during a monthly run, after it, and after a cancelled
 // run; message boxes are answered at once and printed instead of shown.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,20 +18,20 @@
 
 #include "app/principal.h"
 #include "app/translations.h"
-#include "report/btnlog.h"
-#include "screens/despesa.h"
-#include "screens/orcamento.h"
-#include "screens/pesdespesa.h"
-#include "screens/planocontas.h"
-#include "screens/comissao.h"
-#include "screens/disp.h"
-#include "screens/pescertidao.h"
-#include "screens/pesconv.h"
-#include "screens/pesfornec.h"
-#include "screens/pesprod.h"
-#include "screens/unidgestora.h"
 #include "config/settings.h"
 #include "engine/observer.h"
+#include "report/btnlog.h"
+#include "screens/comissao.h"
+#include "screens/despesa.h"
+#include "screens/disp.h"
+#include "screens/orcamento.h"
+#include "screens/pescertidao.h"
+#include "screens/pesconv.h"
+#include "screens/pesdespesa.h"
+#include "screens/pesfornec.h"
+#include "screens/pesprod.h"
+#include "screens/planocontas.h"
+#include "screens/unidgestora.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     const QDir out(cli.value("out"));
     QDir().mkpath(out.path());
 
-    tcese::app::TFrmPrincipalSE w(
-        tcese::app::StartOptions{cli.value("ini").toStdString(), tcese::programDir()});
+    tcese::app::TFrmPrincipalSE w(tcese::app::StartOptions{cli.value("ini").toStdString(), tcese::programDir()});
     w.setMessageSink(std::make_unique<PrintingSink>());
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.

@@ -25,7 +25,8 @@ const RecordSet& bigLog() {
             rs.field(0).setValue(std::string(i % 2 ? "EMPENHO.TXT" : "LIQUIDACAO.TXT"));
             rs.field(1).setValue(std::string("ERRO"));
             rs.field(2).setValue(std::int64_t{i + 2});
-            rs.field(3).setValue(std::string("CNPJ/CPF DO CREDOR \"" + std::to_string(i) + "\" NÃO PODE FICAR EM BRANCO"));
+            rs.field(3).setValue(
+                std::string("CNPJ/CPF DO CREDOR \"" + std::to_string(i) + "\" NÃO PODE FICAR EM BRANCO"));
             rs.field(4).setValue(std::string("VERIFIQUE O CADASTRO DE FORNECEDORES NO MENU CADASTROS > FORNECEDORES"));
             rs.field(5).setValue(makeDate(2007, 3, 31));
             rs.field(6).setValue(TimeOfDay::of(10, 22, i % 60, i % 1000));

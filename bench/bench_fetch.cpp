@@ -43,7 +43,8 @@ struct Data {
 
     void fill(long count) {
         db.execute(kCreate);
-        Statement ins = db.prepare("insert into WIDE values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement ins =
+            db.prepare("insert into WIDE values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         db.startTransaction();
         std::vector<Value> v(20);
         for (long i = 1; i <= count; ++i) {

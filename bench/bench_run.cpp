@@ -136,8 +136,7 @@ Figures measure(const fs::path& demo) {
         dm.Conexao.recordQueries(i == 0);
         const auto t0 = Clock::now();
         const RunResult r =
-            gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(),
-                       monthlyCatalogue());
+            gerarClick(ex, RunRequest{3, "01", out.string() + "/"}, annualCatalogue(), monthlyCatalogue());
         const double run = seconds(t0);
         dm.Conexao.recordQueries(false);
         if (r.outcome != RunOutcome::Completed) throw std::runtime_error("the run did not complete: " + r.error);
@@ -175,8 +174,8 @@ int main() {
         std::stringstream in(env && *env ? env : "10,100,300");
         for (std::string s; std::getline(in, s, ',');) scales.push_back(std::stoi(s));
     }
-    std::printf("%6s %10s %9s %9s %11s %8s %8s %8s %9s  %s\n", "escala", "linhas", "contar s", "gerar s",
-                "só busca s", "consultas", "gerar/ct", "ger/bus", "pico MB", "arquivo mais lento");
+    std::printf("%6s %10s %9s %9s %11s %8s %8s %8s %9s  %s\n", "escala", "linhas", "contar s", "gerar s", "só busca s",
+                "consultas", "gerar/ct", "ger/bus", "pico MB", "arquivo mais lento");
     for (int scale : scales) {
         const fs::path demo = demoFor(scale);
         if (demo.empty()) return 2;
@@ -188,9 +187,8 @@ int main() {
             try {
                 const Figures f = measure(demo);
                 char line[512];
-                const int n = std::snprintf(line, sizeof line, "%ld %.3f %.3f %.3f %ld %ld %.3f %s\n", f.rows,
-                                            f.count, f.run, f.fetchOnly, f.queries, f.peakKb, f.slowest,
-                                            f.slowestFile.c_str());
+                const int n = std::snprintf(line, sizeof line, "%ld %.3f %.3f %.3f %ld %ld %.3f %s\n", f.rows, f.count,
+                                            f.run, f.fetchOnly, f.queries, f.peakKb, f.slowest, f.slowestFile.c_str());
                 if (write(fds[1], line, static_cast<std::size_t>(n)) != n) _exit(2);
                 _exit(0);
             } catch (const std::exception& e) {

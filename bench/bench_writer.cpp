@@ -2,17 +2,19 @@
 // every record, as a generator writes them.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "engine/fileformat.h"
 
 namespace {
 
+// clang-format off
 constexpr tcese::FieldSpec kFields[] = {
     {"NUMERO", 10, "I"}, {"DATA", 8, "D"},   {"VALOR", 16, "V2"},     {"NOME", 60, "T"}, {"CNPJ", 14, "I"},
     {"ELEM", 8, "I"},    {"HIST", 255, "T"}, {"QUANT", 15, "V3"},   {"UNID", 10, "T"}, {"FONTE", 4, "I"},
 };
+// clang-format on
 const tcese::Layout kLayout{kFields};
 
 struct Quiet : tcese::RunObserver {};

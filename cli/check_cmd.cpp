@@ -87,11 +87,12 @@ public:
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02X", c);
                 if (c < 0x20 || c == 0x7F) {
-                    problem(path, lineNo, "caractere de controle " + std::string(code) + " na coluna " +
-                                              std::to_string(i + 1));
+                    problem(path, lineNo,
+                            "caractere de controle " + std::string(code) + " na coluna " + std::to_string(i + 1));
                 } else if (undefinedInCp1252(c)) {
-                    problem(path, lineNo, "byte " + std::string(code) + " na coluna " + std::to_string(i + 1) +
-                                              " não é um caractere Windows-1252");
+                    problem(path, lineNo,
+                            "byte " + std::string(code) + " na coluna " + std::to_string(i + 1) +
+                                " não é um caractere Windows-1252");
                 }
             }
             lines.push_back(std::move(line));
@@ -101,7 +102,8 @@ public:
         const std::string& h = lines.front();
         const bool headerForm = h.size() == 7 && h[0] == '1' && allDigits(std::string_view(h).substr(1));
         if (!headerForm) {
-            problem(path, 1, "cabeçalho inválido \"" + h + "\" (esperado \"1\" + ano com 4 dígitos + mês com 2 dígitos)");
+            problem(path, 1,
+                    "cabeçalho inválido \"" + h + "\" (esperado \"1\" + ano com 4 dígitos + mês com 2 dígitos)");
         } else {
             const int month = std::stoi(h.substr(5, 2));
             if (annual && month != 14) {
@@ -139,8 +141,9 @@ public:
             if (!step->layout()) {
                 problem(path, n, "registro de detalhe num arquivo que não tem registros");
             } else if (static_cast<int>(d.size()) != expected && static_cast<int>(d.size()) != shorter) {
-                problem(path, n, "registro com " + std::to_string(d.size()) + " caracteres (esperado " +
-                                     std::to_string(expected) + ")");
+                problem(path, n,
+                        "registro com " + std::to_string(d.size()) + " caracteres (esperado " +
+                            std::to_string(expected) + ")");
             }
         }
 
@@ -149,8 +152,9 @@ public:
             if (t.size() != 7 || !allDigits(std::string_view(t).substr(1))) {
                 problem(path, n, "fechamento inválido \"" + t + "\" (esperado \"3\" + quantidade com 6 dígitos)");
             } else if (std::stol(t.substr(1)) != details) {
-                problem(path, n, "o fechamento informa " + std::to_string(std::stol(t.substr(1))) +
-                                     " registros, mas o arquivo tem " + std::to_string(details));
+                problem(path, n,
+                        "o fechamento informa " + std::to_string(std::stol(t.substr(1))) +
+                            " registros, mas o arquivo tem " + std::to_string(details));
             }
         }
     }
@@ -165,9 +169,8 @@ public:
         // Every file of the catalogue is expected in the set.
         for (const CatalogueStep& s : annual ? annualCatalogue() : monthlyCatalogue()) {
             const std::string want = lower(std::string(s.fileName) + ".txt");
-            const bool present = std::any_of(files.begin(), files.end(), [&](const fs::path& f) {
-                return lower(f.filename().string()) == want;
-            });
+            const bool present = std::any_of(files.begin(), files.end(),
+                                             [&](const fs::path& f) { return lower(f.filename().string()) == want; });
             if (!present) problem(dir / (std::string(s.fileName) + ".txt"), 0, "arquivo ausente");
         }
     }

@@ -1,7 +1,7 @@
 #include "cli/demo_cmd.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <string>

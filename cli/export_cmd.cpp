@@ -171,8 +171,9 @@ private:
     }
 
     [[noreturn]] void abandon() {
-        std::string text = "\nAtenção: Operação Cancelada! A base de dados não respondeu ao cancelamento; "
-                           "o log não foi gravado.\n";
+        std::string text =
+            "\nAtenção: Operação Cancelada! A base de dados não respondeu ao cancelamento; "
+            "o log não foi gravado.\n";
         const std::string file = obs_.openFile();
         if (!file.empty()) text += "Arquivo incompleto (não use): " + periodDir_ + file + "\n";
         std::fflush(stdout);
@@ -197,21 +198,31 @@ std::string lower(std::string s) {
 // Worse statuses rank higher: cancelled, error, file not available, problems, none.
 int rank(int status) {
     switch (status) {
-        case 0: return 0;
-        case 1: return 1;
-        case 3: return 2;
-        case 2: return 3;
-        default: return 4;
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 4;
     }
 }
 
 const char* statusText(int status) {
     switch (status) {
-        case 0: return "sem problemas";
-        case 1: return "problemas no log";
-        case 3: return "arquivo não disponível nesta versão";
-        case 130: return "cancelada";
-        default: return "erro";
+        case 0:
+            return "sem problemas";
+        case 1:
+            return "problemas no log";
+        case 3:
+            return "arquivo não disponível nesta versão";
+        case 130:
+            return "cancelada";
+        default:
+            return "erro";
     }
 }
 
@@ -345,7 +356,8 @@ std::vector<std::string> parseOnly(const std::string& text, const std::vector<in
         if (annual) look(annualCatalogue());
         if (monthly) look(monthlyCatalogue());
         if (found.empty()) {
-            error = "arquivo desconhecido em --only: \"" + name + "\" (use os nomes da lista de arquivos, sem \".txt\")";
+            error =
+                "arquivo desconhecido em --only: \"" + name + "\" (use os nomes da lista de arquivos, sem \".txt\")";
             return {};
         }
         if (std::find(out.begin(), out.end(), found) == out.end()) out.push_back(found);
@@ -443,8 +455,7 @@ int runExportCommand(const ExportOptions& opt) {
             if (gInterrupted) break;
             ++index;
             const std::string ee = entityText.substr(0, 2);
-            const std::string runFolder =
-                batch && !opt.validate ? folder + ee + "-" + twoDigits(month) + "/" : folder;
+            const std::string runFolder = batch && !opt.validate ? folder + ee + "-" + twoDigits(month) + "/" : folder;
             // A check run writes into a folder of its own, removed at the end, and saves
             // its log there; documents are looked for in the folder given.
             std::optional<TempFolder> scratch;
@@ -478,8 +489,7 @@ int runExportCommand(const ExportOptions& opt) {
             std::string previousError;
             if (!opt.only.empty()) {
                 obs.onRunStart = [&] {
-                    const fs::path log =
-                        batch ? fs::path(runFolder) / ex.logFilePath().filename() : ex.logFilePath();
+                    const fs::path log = batch ? fs::path(runFolder) / ex.logFilePath().filename() : ex.logFilePath();
                     std::error_code e;
                     if (!fs::exists(log, e)) return;
                     try {
@@ -521,8 +531,7 @@ int runExportCommand(const ExportOptions& opt) {
                         try {
                             RecordSet fresh;
                             loadDatapacket(fresh, r.logFile);
-                            mergeLog(fresh, *previous, month == 14 ? annualCatalogue() : monthlyCatalogue(),
-                                     opt.only);
+                            mergeLog(fresh, *previous, month == 14 ? annualCatalogue() : monthlyCatalogue(), opt.only);
                             saveDatapacket(fresh, r.logFile);
                             if (!fresh.rows().empty() && status == 0) status = 1;
                         } catch (const std::exception& e) {

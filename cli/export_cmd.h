@@ -7,14 +7,14 @@ namespace tcese {
 
 struct ExportOptions {
     std::string ini;
-    std::vector<int> months;         // 1..12 or 14, in the order asked
-    std::vector<int> entities;       // empty: the first of TABEMPRESA
+    std::vector<int> months;    // 1..12 or 14, in the order asked
+    std::vector<int> entities;  // empty: the first of TABEMPRESA
     bool allEntities = false;
     std::string out;
     bool quiet = false;
     bool json = false;
-    bool timings = false;            // each file's time after the run (always in JSON)
-    std::vector<std::string> only;   // file names without ".txt"; empty: every file
+    bool timings = false;           // each file's time after the run (always in JSON)
+    std::vector<std::string> only;  // file names without ".txt"; empty: every file
     // "tcese validate": every query and check, no export file kept, the month's log
     // untouched; the problems printed as text, csv or json.
     bool validate = false;

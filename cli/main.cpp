@@ -55,14 +55,15 @@ int main(int argc, char** argv) {
     exp->add_flag("--all-entities", eo.allEntities, "gera para cada entidade de TABEMPRESA, na ordem da tabela")
         ->excludes(entityOpt);
     exp->add_option("--only", only, "gera só estes arquivos (nomes da lista, sem \".txt\", separados por vírgula)");
-    exp->add_option("--ini", eo.ini, "arquivo de configuração (padrão: TCESE_INI, ou Vora.ini ao lado do programa, em "
-                   "$XDG_CONFIG_HOME/tcese/ ou em /etc/tcese/)");
+    exp->add_option("--ini", eo.ini,
+                    "arquivo de configuração (padrão: TCESE_INI, ou Vora.ini ao lado do programa, em "
+                    "$XDG_CONFIG_HOME/tcese/ ou em /etc/tcese/)");
     exp->add_option("--format", format, "saída: text (tabela) ou json")->check(CLI::IsMember({"text", "json"}));
     exp->add_flag("--json", json, "o mesmo que --format json");
     exp->add_flag("-q,--quiet", eo.quiet, "mostra só as mensagens");
     exp->add_flag("--timings", eo.timings, "ao final, o tempo de cada arquivo, do mais lento ao mais rápido");
-    auto* val = app.add_subcommand("validate",
-                                    "confere os dados de um mês como a exportação, sem gravar arquivos nem o log");
+    auto* val =
+        app.add_subcommand("validate", "confere os dados de um mês como a exportação, sem gravar arquivos nem o log");
     val->footer(
         "Executa todas as consultas e verificações da exportação e mostra cada problema (arquivo, linha, descrição,\n"
         "como resolver) como o log os guardaria, na mesma ordem. Não grava arquivos nem substitui o log do mês.\n"

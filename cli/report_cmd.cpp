@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 
 ReportCommand::ReportCommand(CLI::App& app) {
     sub_ = app.add_subcommand("report", "relatório do log salvo de um mês em PDF (não precisa de tela)");
-    sub_->footer("As mesmas páginas da visualização do log na janela.\n"
-                 "Saída: 0 PDF gravado; 2 erro (log do mês inexistente, PDF que não pode ser gravado).");
+    sub_->footer(
+        "As mesmas páginas da visualização do log na janela.\n"
+        "Saída: 0 PDF gravado; 2 erro (log do mês inexistente, PDF que não pode ser gravado).");
     sub_->add_option("-m,--month", month_, "mês do log: 01 a 12, ou 14 para o orçamento anual")->required();
     sub_->add_option("--pdf", pdf_, "arquivo PDF a gravar")->required();
     sub_->add_option("--ini", ini_, "arquivo de configuração (como em export)");

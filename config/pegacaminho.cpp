@@ -45,8 +45,8 @@ std::string yearsBackFolder(const Settings& s, std::string_view code, std::strin
     if (!rest.empty()) {
         const auto n = wholeNumber(rest);
         if (!n)
-            throw PathError("Código de caminho inválido: '" + std::string(code) + "' ('" +
-                            std::string(rest) + "' não é um número inteiro de anos)");
+            throw PathError("Código de caminho inválido: '" + std::string(code) + "' ('" + std::string(rest) +
+                            "' não é um número inteiro de anos)");
         back = *n;
     }
     const auto year = wholeNumber(s.Ano);
@@ -61,28 +61,25 @@ void createFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directory(fs::path(path), ec);
     std::error_code dec;
-    if (ec || !fs::is_directory(fs::path(path), dec))
-        throw PathError("Não é possível criar o diretório: " + path);
+    if (ec || !fs::is_directory(fs::path(path), dec)) throw PathError("Não é possível criar o diretório: " + path);
 }
 
 std::string serverMode(const Settings& s, const std::string& code) {
     const std::string sep = s.SO_Servidor == "LINUX" ? "/" : "\\";
-    const std::string& dir = s.Diretorio_Servidor;  // this workstation's view
-    const std::string& base = s.Caminho_Base_Dados; // the database server's view
+    const std::string& dir = s.Diretorio_Servidor;   // this workstation's view
+    const std::string& base = s.Caminho_Base_Dados;  // the database server's view
     const std::string year = "ARQ" + s.Ano;
 
     if (code == "D") return dir + year + kL;
     if (code == "B") return s.Servidor + ":" + base + year + sep;
     if (code.starts_with("DA")) return dir + yearsBackFolder(s, code, code.substr(2)) + kL;
-    if (code.starts_with("BA"))
-        return s.Servidor + ":" + base + yearsBackFolder(s, code, code.substr(2)) + sep;
+    if (code.starts_with("BA")) return s.Servidor + ":" + base + yearsBackFolder(s, code, code.substr(2)) + sep;
     if (code == "TD") {
         const std::string cutDir = cut(dir);
         return cutDir + (endsWith(cutDir, kL) ? "" : kL) + "TABDEF" + kL;
     }
     if (code == "TB") {
-        const std::string tableBase =
-            s.Caminho_Base_Dados_TABDEF.empty() ? cut(base) : s.Caminho_Base_Dados_TABDEF;
+        const std::string tableBase = s.Caminho_Base_Dados_TABDEF.empty() ? cut(base) : s.Caminho_Base_Dados_TABDEF;
         const std::string tableServer = s.ServidorTABDEF.empty() ? s.Servidor : s.ServidorTABDEF;
         // A base already ending with "\" or with the server's own separator gets none more.
         const bool ended = endsWith(tableBase, "\\") || endsWith(tableBase, sep);
@@ -101,8 +98,8 @@ std::string serverMode(const Settings& s, const std::string& code) {
         return code == "TPD" ? local : base + year + sep + "TEMP" + sep;
     }
     if (code == "DE" || code == "DI" || code == "RTM") {
-        const std::string local = code == "RTM" ? dir + "RTM" + kL
-                                  : dir + year + kL + (code == "DE" ? "EXPORTA" : "IMPORTA") + kL;
+        const std::string local =
+            code == "RTM" ? dir + "RTM" + kL : dir + year + kL + (code == "DE" ? "EXPORTA" : "IMPORTA") + kL;
         createFolder(local);
         return local;
     }
@@ -119,16 +116,20 @@ std::string localMode(const Settings& s, const std::string& code) {
     const std::string cutBase = cut(base);
 
     if (code == "B" || code == "D" || code == "BK") return base + year + kL;
-    if (code.starts_with("BA") || code.starts_with("DA"))
-        return base + yearsBackFolder(s, code, code.substr(2)) + kL;
+    if (code.starts_with("BA") || code.starts_with("DA")) return base + yearsBackFolder(s, code, code.substr(2)) + kL;
     if (code == "AP") return base;
 
     std::string folder;
-    if (code == "BKAD" || code == "BKAB") folder = base + year + kL + "BCK" + kL;
-    else if (code == "TPB" || code == "TPD") folder = base + year + kL + "TEMP" + kL;
-    else if (code == "DE") folder = base + year + kL + "EXPORTA" + kL;
-    else if (code == "DI") folder = base + year + kL + "IMPORTA" + kL;
-    else if (code == "RTM") folder = base + "RTM" + kL;
+    if (code == "BKAD" || code == "BKAB")
+        folder = base + year + kL + "BCK" + kL;
+    else if (code == "TPB" || code == "TPD")
+        folder = base + year + kL + "TEMP" + kL;
+    else if (code == "DE")
+        folder = base + year + kL + "EXPORTA" + kL;
+    else if (code == "DI")
+        folder = base + year + kL + "IMPORTA" + kL;
+    else if (code == "RTM")
+        folder = base + "RTM" + kL;
     if (!folder.empty()) {
         createFolder(folder);
         return folder;

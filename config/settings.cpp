@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -67,8 +67,7 @@ std::string prepare(std::string_view text, std::vector<std::string>& longValues)
         pos = eol + 1;
         while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
         while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
-        if (line.size() > kLongLine && line.front() != '[' && line.front() != ';' &&
-            line.front() != '#') {
+        if (line.size() > kLongLine && line.front() != '[' && line.front() != ';' && line.front() != '#') {
             const std::size_t delim = line.find_first_of("=:");
             // A key that long is none of ours.
             if (delim == std::string_view::npos || delim > kLongLine) continue;
@@ -187,8 +186,7 @@ std::filesystem::path findSettingsFile(const std::filesystem::path& dir) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path name = it->path().filename();
         std::error_code fec;
-        if (iequals(name.string(), "vora.ini") && fs::is_regular_file(it->path(), fec))
-            found.push_back(it->path());
+        if (iequals(name.string(), "vora.ini") && fs::is_regular_file(it->path(), fec)) found.push_back(it->path());
     }
     if (found.empty()) return exact;
     // Several spellings side by side: take one the same way every time.
@@ -259,8 +257,8 @@ std::filesystem::path locateSettings(const std::filesystem::path& chosen, const 
         if (fs::is_regular_file(f, ec)) return f;
         looked += "\n  " + f.string();
     }
-    throw SettingsError("Arquivo de configuração Vora.ini não encontrado. Procurado, nesta ordem, em:" + looked +
-                        "\n" + howToChoose);
+    throw SettingsError("Arquivo de configuração Vora.ini não encontrado. Procurado, nesta ordem, em:" + looked + "\n" +
+                        howToChoose);
 }
 
 }  // namespace tcese

@@ -86,8 +86,9 @@ DatabaseError fbError(const std::string& context, const fb::FbException& e, std:
     DatabaseError error(context, statusText(e.getStatus()), std::move(sql), statusCode(e.getStatus()));
     if (isLockConflict(e.getStatus()))
         return DatabaseError::withAdvice(
-            error, "Outro usuário está alterando o mesmo registro. Aguarde que ele termine e confirme de novo; "
-                   "o que foi digitado continua na tela.");
+            error,
+            "Outro usuário está alterando o mesmo registro. Aguarde que ele termine e confirme de novo; "
+            "o que foi digitado continua na tela.");
     return error;
 }
 
@@ -99,8 +100,7 @@ std::string lockFolderAdvice(const std::string& reason) {
     const char* env = std::getenv("FIREBIRD_LOCK");
     std::string dir = env && *env ? env : "/tmp/firebird";
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (reason.find("Permission denied") == std::string::npos || reason.find(dir + "/") == std::string::npos)
-        return {};
+    if (reason.find("Permission denied") == std::string::npos || reason.find(dir + "/") == std::string::npos) return {};
     const char* user = std::getenv("USER");
     return "\nO Firebird embutido guarda suas travas na pasta " + dir +
            "/, que só o grupo firebird pode usar. Peça ao administrador: sudo adduser " +
@@ -141,8 +141,9 @@ private:
     T* p_ = nullptr;
 };
 
-const unsigned char kTpbWrite[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-                                   isc_tpb_lock_timeout, 1, kLockTimeoutSeconds, isc_tpb_write};
+const unsigned char kTpbWrite[] = {isc_tpb_version3,    isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_wait,        isc_tpb_lock_timeout,   1,
+                                   kLockTimeoutSeconds, isc_tpb_write};
 const unsigned char kTpbRead[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
                                   isc_tpb_read};
 
@@ -221,7 +222,22 @@ std::string textFromDb(const char* p, std::size_t n, bool utf8) {
 }
 
 struct Column {
-    enum Kind : std::uint8_t { Text, Varying, Short, Long, Int64, Float, Double, Date, Time, Timestamp, Boolean, TextBlob, Blob, Null };
+    enum Kind : std::uint8_t {
+        Text,
+        Varying,
+        Short,
+        Long,
+        Int64,
+        Float,
+        Double,
+        Date,
+        Time,
+        Timestamp,
+        Boolean,
+        TextBlob,
+        Blob,
+        Null
+    };
     Kind kind = Null;
     bool utf8 = false;
     int scale = 0;
@@ -240,7 +256,8 @@ std::string rtrim(std::string s) {
 }
 
 [[noreturn]] void outOfRange(const std::string& what, std::int64_t v, int scale) {
-    throw DatabaseError("Valor " + scaledToText(v, -scale) + " de " + what + " está fora da faixa de valores do programa");
+    throw DatabaseError("Valor " + scaledToText(v, -scale) + " de " + what +
+                        " está fora da faixa de valores do programa");
 }
 
 // A NUMERIC/DECIMAL to the program's exact decimal (four places; more round half away from zero).
@@ -308,51 +325,51 @@ Value decodeColumn(const Column& c, const unsigned char* buf, const BlobIo& io) 
     if (load<ISC_SHORT>(buf + c.nullOffset)) return std::monostate{};
     const unsigned char* p = buf + c.offset;
     switch (c.kind) {
-    case Column::Text: {
-        std::string s = textFromDb(reinterpret_cast<const char*>(p), c.length, c.utf8);
-        // A multi-byte CHAR is padded to its byte length: keep its declared characters.
-        if (c.utf8 && utf8Length(s) > c.chars) s.resize(utf8Prefix(s, c.chars).size());
-        return s;
-    }
-    case Column::Varying:
-        return textFromDb(reinterpret_cast<const char*>(p + 2), load<std::uint16_t>(p), c.utf8);
-    case Column::Short: {
-        const std::int64_t v = load<ISC_SHORT>(p);
-        if (c.scale == 0) return v;
-        return decimalOf(v, c.scale, c.name);
-    }
-    case Column::Long: {
-        const std::int64_t v = load<ISC_LONG>(p);
-        if (c.scale == 0) return v;
-        return decimalOf(v, c.scale, c.name);
-    }
-    case Column::Int64: {
-        const std::int64_t v = load<ISC_INT64>(p);
-        if (c.scale == 0) return v;
-        return decimalOf(v, c.scale, c.name);
-    }
-    case Column::Float:
-        return static_cast<double>(load<float>(p));
-    case Column::Double:
-        return load<double>(p);
-    case Column::Date:
-        return dateFromIsc(load<ISC_DATE>(p));
-    case Column::Time:
-        return timeFromIsc(load<ISC_TIME>(p));
-    case Column::Timestamp: {
-        const auto ts = load<ISC_TIMESTAMP>(p);
-        return DateTime{dateFromIsc(ts.timestamp_date), timeFromIsc(ts.timestamp_time)};
-    }
-    case Column::Boolean:
-        return *p != 0;
-    case Column::TextBlob: {
-        const std::string bytes = readBlob(io, load<ISC_QUAD>(p));
-        return c.utf8 ? bytes : cp1252ToUtf8(bytes);
-    }
-    case Column::Blob:
-        return readBlob(io, load<ISC_QUAD>(p));
-    case Column::Null:
-        return std::monostate{};
+        case Column::Text: {
+            std::string s = textFromDb(reinterpret_cast<const char*>(p), c.length, c.utf8);
+            // A multi-byte CHAR is padded to its byte length: keep its declared characters.
+            if (c.utf8 && utf8Length(s) > c.chars) s.resize(utf8Prefix(s, c.chars).size());
+            return s;
+        }
+        case Column::Varying:
+            return textFromDb(reinterpret_cast<const char*>(p + 2), load<std::uint16_t>(p), c.utf8);
+        case Column::Short: {
+            const std::int64_t v = load<ISC_SHORT>(p);
+            if (c.scale == 0) return v;
+            return decimalOf(v, c.scale, c.name);
+        }
+        case Column::Long: {
+            const std::int64_t v = load<ISC_LONG>(p);
+            if (c.scale == 0) return v;
+            return decimalOf(v, c.scale, c.name);
+        }
+        case Column::Int64: {
+            const std::int64_t v = load<ISC_INT64>(p);
+            if (c.scale == 0) return v;
+            return decimalOf(v, c.scale, c.name);
+        }
+        case Column::Float:
+            return static_cast<double>(load<float>(p));
+        case Column::Double:
+            return load<double>(p);
+        case Column::Date:
+            return dateFromIsc(load<ISC_DATE>(p));
+        case Column::Time:
+            return timeFromIsc(load<ISC_TIME>(p));
+        case Column::Timestamp: {
+            const auto ts = load<ISC_TIMESTAMP>(p);
+            return DateTime{dateFromIsc(ts.timestamp_date), timeFromIsc(ts.timestamp_time)};
+        }
+        case Column::Boolean:
+            return *p != 0;
+        case Column::TextBlob: {
+            const std::string bytes = readBlob(io, load<ISC_QUAD>(p));
+            return c.utf8 ? bytes : cp1252ToUtf8(bytes);
+        }
+        case Column::Blob:
+            return readBlob(io, load<ISC_QUAD>(p));
+        case Column::Null:
+            return std::monostate{};
     }
     return std::monostate{};
 }
@@ -361,47 +378,49 @@ FieldDef fieldDefOf(const Column& c, int precision) {
     FieldDef d;
     d.name = c.name;
     switch (c.kind) {
-    case Column::Text:
-    case Column::Varying:
-        d.type = FieldType::String;
-        d.width = static_cast<int>(c.chars);
-        break;
-    case Column::Short:
-    case Column::Long:
-    case Column::Int64:
-        if (c.scale < 0) {
-            d.type = FieldType::Fixed;
-            d.width = precision;
-            d.decimals = -c.scale;
-        } else {
-            d.type = c.kind == Column::Short ? FieldType::Int16 : c.kind == Column::Long ? FieldType::Int32 : FieldType::Int64;
-        }
-        break;
-    case Column::Float:
-    case Column::Double:
-        d.type = FieldType::Float;
-        break;
-    case Column::Date:
-        d.type = FieldType::Date;
-        break;
-    case Column::Time:
-        d.type = FieldType::Time;
-        break;
-    case Column::Timestamp:
-        d.type = FieldType::SQLDateTime;
-        break;
-    case Column::Boolean:
-        d.type = FieldType::Boolean;
-        break;
-    case Column::TextBlob:
-        d.type = FieldType::Memo;
-        break;
-    case Column::Blob:
-        d.type = FieldType::Blob;
-        break;
-    case Column::Null:
-        d.type = FieldType::String;
-        break;
+        case Column::Text:
+        case Column::Varying:
+            d.type = FieldType::String;
+            d.width = static_cast<int>(c.chars);
+            break;
+        case Column::Short:
+        case Column::Long:
+        case Column::Int64:
+            if (c.scale < 0) {
+                d.type = FieldType::Fixed;
+                d.width = precision;
+                d.decimals = -c.scale;
+            } else {
+                d.type = c.kind == Column::Short  ? FieldType::Int16
+                         : c.kind == Column::Long ? FieldType::Int32
+                                                  : FieldType::Int64;
+            }
+            break;
+        case Column::Float:
+        case Column::Double:
+            d.type = FieldType::Float;
+            break;
+        case Column::Date:
+            d.type = FieldType::Date;
+            break;
+        case Column::Time:
+            d.type = FieldType::Time;
+            break;
+        case Column::Timestamp:
+            d.type = FieldType::SQLDateTime;
+            break;
+        case Column::Boolean:
+            d.type = FieldType::Boolean;
+            break;
+        case Column::TextBlob:
+            d.type = FieldType::Memo;
+            break;
+        case Column::Blob:
+            d.type = FieldType::Blob;
+            break;
+        case Column::Null:
+            d.type = FieldType::String;
+            break;
     }
     return d;
 }
@@ -431,32 +450,52 @@ std::vector<Column> describeColumns(fb::IMessageMetadata* meta, const std::strin
         c.relation = rtrim(meta->getRelation(&st, i));
         c.field = rtrim(meta->getField(&st, i));
         switch (type) {
-        case SQL_TEXT:
-            c.kind = Column::Text;
-            c.chars = c.length / bytesPerChar(cs);
-            break;
-        case SQL_VARYING:
-            c.kind = Column::Varying;
-            c.chars = c.length / bytesPerChar(cs);
-            break;
-        case SQL_SHORT: c.kind = Column::Short; break;
-        case SQL_LONG: c.kind = Column::Long; break;
-        case SQL_INT64: c.kind = Column::Int64; break;
-        case SQL_FLOAT: c.kind = Column::Float; break;
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: c.kind = Column::Double; break;
-        case SQL_TYPE_DATE: c.kind = Column::Date; break;
-        case SQL_TYPE_TIME: c.kind = Column::Time; break;
-        case SQL_TIMESTAMP: c.kind = Column::Timestamp; break;
-        case SQL_BOOLEAN: c.kind = Column::Boolean; break;
-        case SQL_BLOB:
-            c.kind = meta->getSubType(&st, i) == 1 ? Column::TextBlob : Column::Blob;
-            break;
-        case SQL_NULL: c.kind = Column::Null; break;
-        default:
-            throw DatabaseError("A coluna " + c.name + " tem um tipo de dado que o programa não lê (" +
-                                    std::to_string(type) + ")",
-                                {}, sql);
+            case SQL_TEXT:
+                c.kind = Column::Text;
+                c.chars = c.length / bytesPerChar(cs);
+                break;
+            case SQL_VARYING:
+                c.kind = Column::Varying;
+                c.chars = c.length / bytesPerChar(cs);
+                break;
+            case SQL_SHORT:
+                c.kind = Column::Short;
+                break;
+            case SQL_LONG:
+                c.kind = Column::Long;
+                break;
+            case SQL_INT64:
+                c.kind = Column::Int64;
+                break;
+            case SQL_FLOAT:
+                c.kind = Column::Float;
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                c.kind = Column::Double;
+                break;
+            case SQL_TYPE_DATE:
+                c.kind = Column::Date;
+                break;
+            case SQL_TYPE_TIME:
+                c.kind = Column::Time;
+                break;
+            case SQL_TIMESTAMP:
+                c.kind = Column::Timestamp;
+                break;
+            case SQL_BOOLEAN:
+                c.kind = Column::Boolean;
+                break;
+            case SQL_BLOB:
+                c.kind = meta->getSubType(&st, i) == 1 ? Column::TextBlob : Column::Blob;
+                break;
+            case SQL_NULL:
+                c.kind = Column::Null;
+                break;
+            default:
+                throw DatabaseError(
+                    "A coluna " + c.name + " tem um tipo de dado que o programa não lê (" + std::to_string(type) + ")",
+                    {}, sql);
         }
     }
     return cols;
@@ -529,91 +568,91 @@ public:
                           p.type != SQL_TEXT && p.type != SQL_VARYING && p.type != SQL_BLOB))
             return;
         switch (p.type) {
-        case SQL_TEXT:
-        case SQL_VARYING: {
-            const std::string text = valueToText(v);
-            const std::string bytes = p.utf8 ? text : toDb(text, index);
-            if (bytes.size() > p.length)
-                fail(index, "o texto '" + text + "' tem " + std::to_string(utf8Length(text)) +
-                                " caracteres e o campo aceita " + std::to_string(p.length / (p.utf8 ? 4 : 1)));
-            if (p.type == SQL_TEXT) {
-                std::memcpy(at, bytes.data(), bytes.size());
-                std::memset(at + bytes.size(), ' ', p.length - bytes.size());
-            } else {
-                store<std::uint16_t>(at, static_cast<std::uint16_t>(bytes.size()));
-                std::memcpy(at + 2, bytes.data(), bytes.size());
+            case SQL_TEXT:
+            case SQL_VARYING: {
+                const std::string text = valueToText(v);
+                const std::string bytes = p.utf8 ? text : toDb(text, index);
+                if (bytes.size() > p.length)
+                    fail(index, "o texto '" + text + "' tem " + std::to_string(utf8Length(text)) +
+                                    " caracteres e o campo aceita " + std::to_string(p.length / (p.utf8 ? 4 : 1)));
+                if (p.type == SQL_TEXT) {
+                    std::memcpy(at, bytes.data(), bytes.size());
+                    std::memset(at + bytes.size(), ' ', p.length - bytes.size());
+                } else {
+                    store<std::uint16_t>(at, static_cast<std::uint16_t>(bytes.size()));
+                    std::memcpy(at + 2, bytes.data(), bytes.size());
+                }
+                break;
             }
-            break;
-        }
-        case SQL_SHORT: {
-            const std::int64_t s = scaled(v, p.scale, index);
-            if (s < std::numeric_limits<ISC_SHORT>::min() || s > std::numeric_limits<ISC_SHORT>::max())
-                fail(index, "o valor " + valueToText(v) + " não cabe no campo");
-            store<ISC_SHORT>(at, static_cast<ISC_SHORT>(s));
-            break;
-        }
-        case SQL_LONG: {
-            const std::int64_t s = scaled(v, p.scale, index);
-            if (s < std::numeric_limits<ISC_LONG>::min() || s > std::numeric_limits<ISC_LONG>::max())
-                fail(index, "o valor " + valueToText(v) + " não cabe no campo");
-            store<ISC_LONG>(at, static_cast<ISC_LONG>(s));
-            break;
-        }
-        case SQL_INT64:
-            store<ISC_INT64>(at, scaled(v, p.scale, index));
-            break;
-        case SQL_FLOAT:
-            store<float>(at, static_cast<float>(floating(v, index)));
-            break;
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            store<double>(at, floating(v, index));
-            break;
-        case SQL_TYPE_DATE:
-            store<ISC_DATE>(at, iscFromDate(dateTime(v, index).date));
-            break;
-        case SQL_TYPE_TIME: {
-            TimeOfDay t;
-            if (auto* tt = std::get_if<TimeOfDay>(&v))
-                t = *tt;
-            else if (auto* dt = std::get_if<DateTime>(&v))
-                t = dt->time;
-            else if (auto* s = std::get_if<std::string>(&v))
-                t = std::get<TimeOfDay>(converted(FieldType::Time, *s, index));
-            else
-                fail(index, "o valor " + valueToText(v) + " não é uma hora");
-            store<ISC_TIME>(at, iscFromTime(t));
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            const DateTime dt = dateTime(v, index);
-            store<ISC_TIMESTAMP>(at, ISC_TIMESTAMP{iscFromDate(dt.date), iscFromTime(dt.time)});
-            break;
-        }
-        case SQL_BOOLEAN: {
-            bool b;
-            if (auto* x = std::get_if<bool>(&v))
-                b = *x;
-            else if (auto* i = std::get_if<std::int64_t>(&v))
-                b = *i != 0;
-            else if (auto* s = std::get_if<std::string>(&v))
-                b = std::get<bool>(converted(FieldType::Boolean, *s, index));
-            else
-                fail(index, "o valor " + valueToText(v) + " não é lógico");
-            *at = b ? 1 : 0;
-            break;
-        }
-        case SQL_BLOB: {
-            const std::string* s = std::get_if<std::string>(&v);
-            const std::string text = s ? std::string() : valueToText(v);
-            const std::string& src = s ? *s : text;
-            blobs_[static_cast<std::size_t>(index)] = (p.subType == 1 && !p.utf8) ? toDb(src, index) : src;
-            break;
-        }
-        case SQL_NULL:
-            break;  // only the null flag means something
-        default:
-            fail(index, "tipo de parâmetro não suportado (" + std::to_string(p.type) + ")");
+            case SQL_SHORT: {
+                const std::int64_t s = scaled(v, p.scale, index);
+                if (s < std::numeric_limits<ISC_SHORT>::min() || s > std::numeric_limits<ISC_SHORT>::max())
+                    fail(index, "o valor " + valueToText(v) + " não cabe no campo");
+                store<ISC_SHORT>(at, static_cast<ISC_SHORT>(s));
+                break;
+            }
+            case SQL_LONG: {
+                const std::int64_t s = scaled(v, p.scale, index);
+                if (s < std::numeric_limits<ISC_LONG>::min() || s > std::numeric_limits<ISC_LONG>::max())
+                    fail(index, "o valor " + valueToText(v) + " não cabe no campo");
+                store<ISC_LONG>(at, static_cast<ISC_LONG>(s));
+                break;
+            }
+            case SQL_INT64:
+                store<ISC_INT64>(at, scaled(v, p.scale, index));
+                break;
+            case SQL_FLOAT:
+                store<float>(at, static_cast<float>(floating(v, index)));
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                store<double>(at, floating(v, index));
+                break;
+            case SQL_TYPE_DATE:
+                store<ISC_DATE>(at, iscFromDate(dateTime(v, index).date));
+                break;
+            case SQL_TYPE_TIME: {
+                TimeOfDay t;
+                if (auto* tt = std::get_if<TimeOfDay>(&v))
+                    t = *tt;
+                else if (auto* dt = std::get_if<DateTime>(&v))
+                    t = dt->time;
+                else if (auto* s = std::get_if<std::string>(&v))
+                    t = std::get<TimeOfDay>(converted(FieldType::Time, *s, index));
+                else
+                    fail(index, "o valor " + valueToText(v) + " não é uma hora");
+                store<ISC_TIME>(at, iscFromTime(t));
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                const DateTime dt = dateTime(v, index);
+                store<ISC_TIMESTAMP>(at, ISC_TIMESTAMP{iscFromDate(dt.date), iscFromTime(dt.time)});
+                break;
+            }
+            case SQL_BOOLEAN: {
+                bool b;
+                if (auto* x = std::get_if<bool>(&v))
+                    b = *x;
+                else if (auto* i = std::get_if<std::int64_t>(&v))
+                    b = *i != 0;
+                else if (auto* s = std::get_if<std::string>(&v))
+                    b = std::get<bool>(converted(FieldType::Boolean, *s, index));
+                else
+                    fail(index, "o valor " + valueToText(v) + " não é lógico");
+                *at = b ? 1 : 0;
+                break;
+            }
+            case SQL_BLOB: {
+                const std::string* s = std::get_if<std::string>(&v);
+                const std::string text = s ? std::string() : valueToText(v);
+                const std::string& src = s ? *s : text;
+                blobs_[static_cast<std::size_t>(index)] = (p.subType == 1 && !p.utf8) ? toDb(src, index) : src;
+                break;
+            }
+            case SQL_NULL:
+                break;  // only the null flag means something
+            default:
+                fail(index, "tipo de parâmetro não suportado (" + std::to_string(p.type) + ")");
         }
         store<ISC_SHORT>(&buffer_[p.nullOffset], 0);
     }
@@ -1313,9 +1352,10 @@ void Connection::connect() {
         // The embedded engine opens a file for one process only; say what to do about it.
         if (reason.find("already opened with engine instance") != std::string::npos) {
             throw DatabaseError::withAdvice(
-                error, "A base de dados já está aberta por outro programa (o Firebird embutido abre o arquivo "
-                       "com exclusividade). Feche o outro programa, ou use um servidor Firebird, ou o modo "
-                       "compartilhado descrito no README (FIREBIRD com ServerMode = SuperClassic).");
+                error,
+                "A base de dados já está aberta por outro programa (o Firebird embutido abre o arquivo "
+                "com exclusividade). Feche o outro programa, ou use um servidor Firebird, ou o modo "
+                "compartilhado descrito no README (FIREBIRD com ServerMode = SuperClassic).");
         }
         if (std::string advice = lockFolderAdvice(reason); !advice.empty())
             throw DatabaseError::withAdvice(error, advice.substr(1));
@@ -1371,8 +1411,8 @@ long Connection::replayRecordedQueries() {
             Ref<fb::IStatement>& stmt = prepared[r.sql];
             if (!stmt) {
                 const std::string bytes = sqlToDb(r.sql);
-                stmt.reset(s.att->prepare(&st, tx.get(), static_cast<unsigned>(bytes.size()), bytes.c_str(),
-                                          kDialect, fb::IStatement::PREPARE_PREFETCH_METADATA));
+                stmt.reset(s.att->prepare(&st, tx.get(), static_cast<unsigned>(bytes.size()), bytes.c_str(), kDialect,
+                                          fb::IStatement::PREPARE_PREFETCH_METADATA));
             }
             Ref<fb::IMessageMetadata> out(stmt->getOutputMetadata(&st));
             std::vector<unsigned char> row(out->getMessageLength(&st));
@@ -1564,9 +1604,10 @@ std::vector<std::string> leadingWords(std::string_view s, std::size_t n) {
 // isql's own settings: nothing for the database to run.
 bool isIsqlSetting(const std::vector<std::string>& w) {
     static const std::unordered_set<std::string> kSettings = {
-        "NAMES", "AUTODDL", "ECHO", "LIST", "BAIL", "WARNINGS", "WNG", "HEADING", "COUNT", "STATS",
-        "PLAN", "PLANONLY", "TIME", "BLOB", "BLOBDISPLAY", "WIDTH", "ROWCOUNT", "EXPLAIN", "MAXROWS",
-        "SQLDA_DISPLAY", "KEEP_TRAN_PARAMS", "PER_TABLE_STATS", "TRANSACTION"};
+        "NAMES",           "AUTODDL",    "ECHO",     "LIST",    "BAIL",     "WARNINGS",      "WNG",
+        "HEADING",         "COUNT",      "STATS",    "PLAN",    "PLANONLY", "TIME",          "BLOB",
+        "BLOBDISPLAY",     "WIDTH",      "ROWCOUNT", "EXPLAIN", "MAXROWS",  "SQLDA_DISPLAY", "KEEP_TRAN_PARAMS",
+        "PER_TABLE_STATS", "TRANSACTION"};
     return w.size() >= 2 && w[0] == "SET" && kSettings.count(w[1]);
 }
 
@@ -1630,7 +1671,8 @@ void splitScript(std::string_view script, Run run) {
             text += c;
             ++i;
             for (;;) {
-                if (i >= n) throw DatabaseError("Script, linha " + std::to_string(from) + ": texto entre aspas sem fim");
+                if (i >= n)
+                    throw DatabaseError("Script, linha " + std::to_string(from) + ": texto entre aspas sem fim");
                 if (script[i] == '\n') ++line;
                 text += script[i];
                 if (script[i] == c) {
@@ -1731,8 +1773,9 @@ int Connection::applyUpdates(RecordSet& rs, int maxErrors, bool mergeOnSuccess) 
     }
     const RecordSet::Source& src = rs.source();
     if (src.updateTable.empty())
-        throw DatabaseError("'" + rs.name() + "' não veio de uma tabela da base de dados: as alterações não podem ser gravadas",
-                            {}, src.sql);
+        throw DatabaseError(
+            "'" + rs.name() + "' não veio de uma tabela da base de dados: as alterações não podem ser gravadas", {},
+            src.sql);
     const auto& defs = rs.fields();
     auto origin = [&](std::size_t col) -> const std::string& {
         static const std::string none;
@@ -1757,7 +1800,8 @@ int Connection::applyUpdates(RecordSet& rs, int maxErrors, bool mergeOnSuccess) 
                 bindAll(st->params, params);
                 const long n = st->run(tx.get());
                 if (mustHit && n == 0) {
-                    applyMessages_.push_back("Registro não encontrado ou alterado por outro usuário (" + src.updateTable + ")");
+                    applyMessages_.push_back("Registro não encontrado ou alterado por outro usuário (" +
+                                             src.updateTable + ")");
                     return false;
                 }
                 return true;
@@ -1847,7 +1891,8 @@ std::string firstTableOfQuery(std::string_view sql) {
     int depth = 0;
     bool afterFrom = false;
     auto isWord = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+               static_cast<unsigned char>(c) >= 0x80;
     };
     while (i < n) {
         const char c = sql[i];

@@ -32,7 +32,7 @@ public:
     const std::string& reason() const { return reason_; }  // Firebird's own text; empty when the error is ours
     const std::string& sql() const { return sql_; }        // the statement that failed, if any
     long code() const { return code_; }                    // Firebird's error code (isc_...), 0 when ours
-    bool cancelled() const;  // the statement was stopped by cancelOperation()
+    bool cancelled() const;                                // the statement was stopped by cancelOperation()
     // The connection itself is gone (server restarted or shut down, network lost).
     bool connectionLost() const;
     // What the user can do about it, in Portuguese (also at the end of what()); empty when we have no advice.
@@ -61,8 +61,8 @@ public:
     ~Cursor();
 
     const std::vector<FieldDef>& fields() const;
-    bool fetch();                 // the next row; false (and closed) when none is left
-    Value value(int col) const;   // a column of the row fetched last
+    bool fetch();                // the next row; false (and closed) when none is left
+    Value value(int col) const;  // a column of the row fetched last
     void close();
 
     struct Impl;
@@ -128,7 +128,7 @@ public:
 
     void connect();  // DatabaseError "Não foi possível abrir a base de dados <path>: ..."
     bool isConnected() const;
-    void close();    // rolls back what is still open
+    void close();  // rolls back what is still open
     // Stops the statement running on this connection, from any thread: it fails with
     // an error whose cancelled() is true. False when there was nothing to stop (not
     // connected, or between statements). A frozen server may never answer.

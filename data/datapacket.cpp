@@ -33,20 +33,33 @@ namespace {
 // value is its bytes in base64, as the platforms that write these files do.
 const char* typeName(FieldType t) {
     switch (t) {
-    case FieldType::String: return "string";
-    case FieldType::Int16: return "i2";
-    case FieldType::Int32: return "i4";
-    case FieldType::Int64: return "i8";
-    case FieldType::Float: return "r8";
-    case FieldType::Fixed: return "fixed";
-    case FieldType::FixedFMT: return "fixedFMT";
-    case FieldType::Boolean: return "boolean";
-    case FieldType::Date: return "date";
-    case FieldType::Time: return "time";
-    case FieldType::DateTime: return "dateTime";
-    case FieldType::SQLDateTime: return "SQLdateTime";
-    case FieldType::Memo:
-    case FieldType::Blob: return "bin.hex";
+        case FieldType::String:
+            return "string";
+        case FieldType::Int16:
+            return "i2";
+        case FieldType::Int32:
+            return "i4";
+        case FieldType::Int64:
+            return "i8";
+        case FieldType::Float:
+            return "r8";
+        case FieldType::Fixed:
+            return "fixed";
+        case FieldType::FixedFMT:
+            return "fixedFMT";
+        case FieldType::Boolean:
+            return "boolean";
+        case FieldType::Date:
+            return "date";
+        case FieldType::Time:
+            return "time";
+        case FieldType::DateTime:
+            return "dateTime";
+        case FieldType::SQLDateTime:
+            return "SQLdateTime";
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return "bin.hex";
     }
     return "string";
 }
@@ -80,9 +93,12 @@ struct IntRange {
 
 IntRange rangeOf(FieldType t) {
     switch (t) {
-    case FieldType::Int16: return {-32768, 32767};
-    case FieldType::Int32: return {-2147483648LL, 2147483647LL};
-    default: return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+        case FieldType::Int16:
+            return {-32768, 32767};
+        case FieldType::Int32:
+            return {-2147483648LL, 2147483647LL};
+        default:
+            return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
     }
 }
 
@@ -159,8 +175,8 @@ std::optional<std::string> decodeBase64(std::string_view s) {
 // ---- XML names -----------------------------------------------------------
 
 bool isNameStart(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
 }
 
 bool isNameChar(char32_t c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
@@ -255,22 +271,40 @@ void appendEscaped(std::string& out, std::string_view utf8) {
         }
         ++i;
         switch (b) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "&#013;"; break;
-        case '\n': out += "&#010;"; break;
-        case '\t': out += "&#009;"; break;
-        case '\\': out += "&#092;"; break;
-        default:
-            if (b < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "%02X", b);
-                throw EscapeError{std::string("caractere de controle 0x") + buf + " não pode ser gravado em XML"};
-            }
-            out.push_back(static_cast<char>(b));
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                out += "&#013;";
+                break;
+            case '\n':
+                out += "&#010;";
+                break;
+            case '\t':
+                out += "&#009;";
+                break;
+            case '\\':
+                out += "&#092;";
+                break;
+            default:
+                if (b < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "%02X", b);
+                    throw EscapeError{std::string("caractere de controle 0x") + buf + " não pode ser gravado em XML"};
+                }
+                out.push_back(static_cast<char>(b));
         }
     }
 }
@@ -304,20 +338,28 @@ void appendTime(std::string& out, TimeOfDay t) {
 
 bool matchesType(FieldType t, const Value& v) {
     switch (t) {
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Blob: return std::holds_alternative<std::string>(v);
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: return std::holds_alternative<std::int64_t>(v);
-    case FieldType::Float: return std::holds_alternative<double>(v);
-    case FieldType::Fixed:
-    case FieldType::FixedFMT: return std::holds_alternative<Decimal>(v);
-    case FieldType::Boolean: return std::holds_alternative<bool>(v);
-    case FieldType::Date: return std::holds_alternative<Date>(v);
-    case FieldType::Time: return std::holds_alternative<TimeOfDay>(v);
-    case FieldType::DateTime:
-    case FieldType::SQLDateTime: return std::holds_alternative<DateTime>(v);
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return std::holds_alternative<std::string>(v);
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64:
+            return std::holds_alternative<std::int64_t>(v);
+        case FieldType::Float:
+            return std::holds_alternative<double>(v);
+        case FieldType::Fixed:
+        case FieldType::FixedFMT:
+            return std::holds_alternative<Decimal>(v);
+        case FieldType::Boolean:
+            return std::holds_alternative<bool>(v);
+        case FieldType::Date:
+            return std::holds_alternative<Date>(v);
+        case FieldType::Time:
+            return std::holds_alternative<TimeOfDay>(v);
+        case FieldType::DateTime:
+        case FieldType::SQLDateTime:
+            return std::holds_alternative<DateTime>(v);
     }
     return false;
 }
@@ -347,54 +389,55 @@ void appendValue(std::string& out, const FieldDef& def, const Value& raw) {
     const Value& v = same ? raw : converted;
     if (isNull(v)) return;  // a NULL is an absent attribute; the caller has not started it
     switch (def.type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        appendEscaped(out, std::get<std::string>(v));
-        break;
-    case FieldType::Blob:
-        appendBase64(out, std::get<std::string>(v));
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: {
-        const std::int64_t i = std::get<std::int64_t>(v);
-        const IntRange range = rangeOf(def.type);
-        if (i < range.min || i > range.max)
-            throw EscapeError{"valor " + std::to_string(i) + " fora do intervalo do tipo " + typeName(def.type)};
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, i);
-        out.append(buf, r.ptr);
-        break;
-    }
-    case FieldType::Float: {
-        char buf[40];
-        auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v));  // shortest text that reads back exactly
-        out.append(buf, r.ptr);
-        break;
-    }
-    case FieldType::Fixed:
-    case FieldType::FixedFMT:
-        out += std::get<Decimal>(v).toString();
-        break;
-    case FieldType::Boolean:
-        out += std::get<bool>(v) ? "TRUE" : "FALSE";
-        break;
-    case FieldType::Date:
-        appendDate(out, std::get<Date>(v));
-        break;
-    case FieldType::Time:
-        appendTime(out, std::get<TimeOfDay>(v));
-        break;
-    case FieldType::DateTime:
-    case FieldType::SQLDateTime: {
-        const auto& dt = std::get<DateTime>(v);
-        appendDate(out, dt.date);
-        if (dt.time.ms != 0) {
-            out.push_back('T');
-            appendTime(out, dt.time);
+        case FieldType::String:
+        case FieldType::Memo:
+            appendEscaped(out, std::get<std::string>(v));
+            break;
+        case FieldType::Blob:
+            appendBase64(out, std::get<std::string>(v));
+            break;
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64: {
+            const std::int64_t i = std::get<std::int64_t>(v);
+            const IntRange range = rangeOf(def.type);
+            if (i < range.min || i > range.max)
+                throw EscapeError{"valor " + std::to_string(i) + " fora do intervalo do tipo " + typeName(def.type)};
+            char buf[24];
+            auto r = std::to_chars(buf, buf + sizeof buf, i);
+            out.append(buf, r.ptr);
+            break;
         }
-        break;
-    }
+        case FieldType::Float: {
+            char buf[40];
+            auto r =
+                std::to_chars(buf, buf + sizeof buf, std::get<double>(v));  // shortest text that reads back exactly
+            out.append(buf, r.ptr);
+            break;
+        }
+        case FieldType::Fixed:
+        case FieldType::FixedFMT:
+            out += std::get<Decimal>(v).toString();
+            break;
+        case FieldType::Boolean:
+            out += std::get<bool>(v) ? "TRUE" : "FALSE";
+            break;
+        case FieldType::Date:
+            appendDate(out, std::get<Date>(v));
+            break;
+        case FieldType::Time:
+            appendTime(out, std::get<TimeOfDay>(v));
+            break;
+        case FieldType::DateTime:
+        case FieldType::SQLDateTime: {
+            const auto& dt = std::get<DateTime>(v);
+            appendDate(out, dt.date);
+            if (dt.time.ms != 0) {
+                out.push_back('T');
+                appendTime(out, dt.time);
+            }
+            break;
+        }
     }
 }
 
@@ -538,7 +581,8 @@ bool fitsFourDecimals(std::string_view s) {
         ++i;
         const bool neg = i < s.size() && s[i] == '-';
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && exponent <= 400; ++i) exponent = exponent * 10 + (s[i] - '0');
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && exponent <= 400; ++i)
+            exponent = exponent * 10 + (s[i] - '0');
         if (neg) exponent = -exponent;
     }
     // Digit k stands at decimal place k + 1 - (point + exponent) after the point.
@@ -551,81 +595,83 @@ bool fitsFourDecimals(std::string_view s) {
 // `why` when there is more to say than "invalid for the type", when it does not decode.
 std::optional<Value> decodeValue(FieldType type, IntRange range, std::string_view s, std::string& why) {
     switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        return Value(std::string(s));
-    case FieldType::Blob: {
-        auto bytes = decodeBase64(s);
-        if (!bytes) {
-            why = "não é base64 válido";
-            return std::nullopt;
+        case FieldType::String:
+        case FieldType::Memo:
+            return Value(std::string(s));
+        case FieldType::Blob: {
+            auto bytes = decodeBase64(s);
+            if (!bytes) {
+                why = "não é base64 válido";
+                return std::nullopt;
+            }
+            return Value(std::move(*bytes));
         }
-        return Value(std::move(*bytes));
-    }
-    default:
-        break;
+        default:
+            break;
     }
     if (s.empty()) return Value{};  // nothing to tell apart from NULL for these kinds
     switch (type) {
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: {
-        std::int64_t v = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (p != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) return std::nullopt;
-        if (ec == std::errc::result_out_of_range || v < range.min || v > range.max) {
-            why = "fora do intervalo do tipo (" + std::to_string(range.min) + " a " + std::to_string(range.max) + ")";
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64: {
+            std::int64_t v = 0;
+            auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (p != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+                return std::nullopt;
+            if (ec == std::errc::result_out_of_range || v < range.min || v > range.max) {
+                why =
+                    "fora do intervalo do tipo (" + std::to_string(range.min) + " a " + std::to_string(range.max) + ")";
+                return std::nullopt;
+            }
+            return Value(v);
+        }
+        case FieldType::Float: {
+            std::string t(s);
+            std::replace(t.begin(), t.end(), ',', '.');
+            double v = 0;
+            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+            return Value(v);
+        }
+        case FieldType::Fixed:
+        case FieldType::FixedFMT: {
+            auto d = Decimal::tryParse(s);
+            if (!d) return std::nullopt;
+            if (!fitsFourDecimals(s)) {
+                why = "tem mais de " + std::to_string(Decimal::kScale) + " casas decimais";
+                return std::nullopt;
+            }
+            return Value(*d);
+        }
+        case FieldType::Boolean:
+            if (iequals(s, "TRUE")) return Value(true);
+            if (iequals(s, "FALSE")) return Value(false);
             return std::nullopt;
+        case FieldType::Date: {
+            auto d = parseDate8(s);
+            if (!d) return std::nullopt;
+            return Value(*d);
         }
-        return Value(v);
-    }
-    case FieldType::Float: {
-        std::string t(s);
-        std::replace(t.begin(), t.end(), ',', '.');
-        double v = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-        return Value(v);
-    }
-    case FieldType::Fixed:
-    case FieldType::FixedFMT: {
-        auto d = Decimal::tryParse(s);
-        if (!d) return std::nullopt;
-        if (!fitsFourDecimals(s)) {
-            why = "tem mais de " + std::to_string(Decimal::kScale) + " casas decimais";
+        case FieldType::Time: {
+            auto t = parseTimeDp(s);
+            if (!t) return std::nullopt;
+            return Value(*t);
+        }
+        case FieldType::DateTime:
+        case FieldType::SQLDateTime: {
+            auto d = parseDate8(s.substr(0, 8));
+            if (!d) return std::nullopt;
+            TimeOfDay t;
+            if (s.size() > 8) {
+                if (s[8] != 'T') return std::nullopt;
+                auto pt = parseTimeDp(s.substr(9));
+                if (!pt) return std::nullopt;
+                t = *pt;
+            }
+            return Value(DateTime{*d, t});
+        }
+        default:
             return std::nullopt;
-        }
-        return Value(*d);
-    }
-    case FieldType::Boolean:
-        if (iequals(s, "TRUE")) return Value(true);
-        if (iequals(s, "FALSE")) return Value(false);
-        return std::nullopt;
-    case FieldType::Date: {
-        auto d = parseDate8(s);
-        if (!d) return std::nullopt;
-        return Value(*d);
-    }
-    case FieldType::Time: {
-        auto t = parseTimeDp(s);
-        if (!t) return std::nullopt;
-        return Value(*t);
-    }
-    case FieldType::DateTime:
-    case FieldType::SQLDateTime: {
-        auto d = parseDate8(s.substr(0, 8));
-        if (!d) return std::nullopt;
-        TimeOfDay t;
-        if (s.size() > 8) {
-            if (s[8] != 'T') return std::nullopt;
-            auto pt = parseTimeDp(s.substr(9));
-            if (!pt) return std::nullopt;
-            t = *pt;
-        }
-        return Value(DateTime{*d, t});
-    }
-    default:
-        return std::nullopt;
     }
 }
 
@@ -722,7 +768,8 @@ private:
     static void XMLCALL onEnd(void* ud, const XML_Char*) { static_cast<Reader*>(ud)->end(); }
 
     void stop(std::string what) {
-        if (error_.empty()) error_ = "linha " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " + std::move(what);
+        if (error_.empty())
+            error_ = "linha " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " + std::move(what);
         XML_StopParser(parser_, XML_FALSE);
     }
 
@@ -803,7 +850,9 @@ private:
         if (attrname.empty()) return stop(label + " sem attrname"), false;
         if (fieldtype.empty()) return stop("campo " + std::string(attrname) + " sem fieldtype"), false;
         auto type = typeFromName(fieldtype, subtype);
-        if (!type) return stop("campo " + std::string(attrname) + ": tipo desconhecido '" + std::string(fieldtype) + "'"), false;
+        if (!type)
+            return stop("campo " + std::string(attrname) + ": tipo desconhecido '" + std::string(fieldtype) + "'"),
+                   false;
         def.type = *type;
         def.name = std::string(hasFieldName ? fieldname : attrname);
         if (!width.empty() && !parseCount(width, def.width))
@@ -813,7 +862,8 @@ private:
             return stop("campo " + def.name + ": DECIMALS inválido '" + std::string(decimals) + "'"), false;
         // Sizes mean something for text and decimals only (a memo's WIDTH is the
         // size of a pointer on the platform that wrote it).
-        const bool sized = def.type == FieldType::String || def.type == FieldType::Fixed || def.type == FieldType::FixedFMT;
+        const bool sized =
+            def.type == FieldType::String || def.type == FieldType::Fixed || def.type == FieldType::FixedFMT;
         if (!sized) def.width = 0;
         if (def.type != FieldType::Fixed && def.type != FieldType::FixedFMT) def.decimals = 0;
         ranges_.push_back(rangeOfName(fieldtype, def.type));

@@ -6,7 +6,8 @@
 namespace tcese {
 
 Date makeDate(int y, int m, int d) {
-    return Date{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)}, std::chrono::day{static_cast<unsigned>(d)}};
+    return Date{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                std::chrono::day{static_cast<unsigned>(d)}};
 }
 
 std::string dateToText(const Date& d) {
@@ -73,7 +74,8 @@ TimeOfDay timeNow() {
 DateTime now() {
     int ms = 0;
     std::tm tm = localNow(&ms);
-    return {makeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), TimeOfDay::of(tm.tm_hour, tm.tm_min, tm.tm_sec, ms)};
+    return {makeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+            TimeOfDay::of(tm.tm_hour, tm.tm_min, tm.tm_sec, ms)};
 }
 
 }  // namespace tcese

@@ -28,9 +28,9 @@ struct DateTime {
 
 Date makeDate(int y, int m, int d);
 
-std::string dateToText(const Date& d);              // "31/01/2007"
-std::string timeToText(TimeOfDay t);                // "10:22:33"
-std::string dateTimeToText(const DateTime& dt);     // "31/01/2007 10:22:33", date alone at midnight
+std::string dateToText(const Date& d);                  // "31/01/2007"
+std::string timeToText(TimeOfDay t);                    // "10:22:33"
+std::string dateTimeToText(const DateTime& dt);         // "31/01/2007 10:22:33", date alone at midnight
 std::optional<Date> parseDateText(std::string_view s);  // "dd/mm/yyyy" (day and month may have one digit)
 
 Date today();

@@ -74,13 +74,18 @@ std::optional<TimeOfDay> parseTimeText(std::string_view s) {
 int compareValues(const Value& a, const Value& b) {
     if (isNull(a) || isNull(b)) return isNull(a) == isNull(b) ? 0 : (isNull(a) ? -1 : 1);
     if (a.index() == b.index()) {
-        if (auto* s = std::get_if<std::string>(&a)) return s->compare(std::get<std::string>(b)) < 0 ? -1 : (*s == std::get<std::string>(b) ? 0 : 1);
-        if (auto* i = std::get_if<std::int64_t>(&a)) return *i < std::get<std::int64_t>(b) ? -1 : (*i == std::get<std::int64_t>(b) ? 0 : 1);
-        if (auto* d = std::get_if<double>(&a)) return *d < std::get<double>(b) ? -1 : (*d == std::get<double>(b) ? 0 : 1);
-        if (auto* x = std::get_if<Decimal>(&a)) return *x < std::get<Decimal>(b) ? -1 : (*x == std::get<Decimal>(b) ? 0 : 1);
+        if (auto* s = std::get_if<std::string>(&a))
+            return s->compare(std::get<std::string>(b)) < 0 ? -1 : (*s == std::get<std::string>(b) ? 0 : 1);
+        if (auto* i = std::get_if<std::int64_t>(&a))
+            return *i < std::get<std::int64_t>(b) ? -1 : (*i == std::get<std::int64_t>(b) ? 0 : 1);
+        if (auto* d = std::get_if<double>(&a))
+            return *d < std::get<double>(b) ? -1 : (*d == std::get<double>(b) ? 0 : 1);
+        if (auto* x = std::get_if<Decimal>(&a))
+            return *x < std::get<Decimal>(b) ? -1 : (*x == std::get<Decimal>(b) ? 0 : 1);
         if (auto* f = std::get_if<bool>(&a)) return *f == std::get<bool>(b) ? 0 : (*f ? 1 : -1);
         if (auto* dt = std::get_if<Date>(&a)) return *dt < std::get<Date>(b) ? -1 : (*dt == std::get<Date>(b) ? 0 : 1);
-        if (auto* t = std::get_if<TimeOfDay>(&a)) return t->ms < std::get<TimeOfDay>(b).ms ? -1 : (t->ms == std::get<TimeOfDay>(b).ms ? 0 : 1);
+        if (auto* t = std::get_if<TimeOfDay>(&a))
+            return t->ms < std::get<TimeOfDay>(b).ms ? -1 : (t->ms == std::get<TimeOfDay>(b).ms ? 0 : 1);
         if (auto* x = std::get_if<DateTime>(&a)) {
             const auto& y = std::get<DateTime>(b);
             if (x->date != y.date) return x->date < y.date ? -1 : 1;
@@ -108,81 +113,81 @@ std::vector<std::string> splitNames(std::string_view names) {
 
 Value valueFromText(const FieldDef& def, std::string_view text) {
     switch (def.type) {
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Blob:
-        return std::string(text);
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        std::int64_t v = 0;
-        const char* b = t.data();
-        if (*b == '+') ++b;
-        auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
-        if (ec != std::errc() || p != t.data() + t.size()) conversionError(def, text, "um número inteiro válido");
-        // The database column would refuse it when saved.
-        const std::int64_t limit = def.type == FieldType::Int16   ? INT16_MAX
-                                   : def.type == FieldType::Int32 ? INT32_MAX
-                                                                  : INT64_MAX;
-        if (v > limit || v < -limit - 1) conversionError(def, text, "um número inteiro válido");
-        return v;
-    }
-    case FieldType::Float: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        std::string u = t;
-        std::replace(u.begin(), u.end(), ',', '.');
-        double v = 0;
-        auto [p, ec] = std::from_chars(u.data(), u.data() + u.size(), v);
-        if (ec != std::errc() || p != u.data() + u.size()) conversionError(def, text, "um número válido");
-        return v;
-    }
-    case FieldType::Fixed:
-    case FieldType::FixedFMT: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        auto d = Decimal::tryParse(t);
-        if (!d) conversionError(def, text, "um número válido");
-        return *d;
-    }
-    case FieldType::Boolean: {
-        const std::string t = asciiUpper(trimBlanks(text));
-        if (t.empty()) return std::monostate{};
-        if (t == "TRUE" || t == "T" || t == "1" || t == "S") return true;
-        if (t == "FALSE" || t == "F" || t == "0" || t == "N") return false;
-        conversionError(def, text, "um valor lógico válido");
-    }
-    case FieldType::Date: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        auto d = parseDateText(t);
-        if (!d) conversionError(def, text, "uma data válida");
-        return *d;
-    }
-    case FieldType::Time: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        auto tm = parseTimeText(t);
-        if (!tm) conversionError(def, text, "uma hora válida");
-        return *tm;
-    }
-    case FieldType::DateTime:
-    case FieldType::SQLDateTime: {
-        const std::string t = trimBlanks(text);
-        if (t.empty()) return std::monostate{};
-        const auto sp = t.find(' ');
-        auto d = parseDateText(std::string_view(t).substr(0, sp));
-        if (!d) conversionError(def, text, "uma data válida");
-        TimeOfDay tm;
-        if (sp != std::string::npos) {
-            auto pt = parseTimeText(trimBlanks(std::string_view(t).substr(sp + 1)));
-            if (!pt) conversionError(def, text, "uma data e hora válida");
-            tm = *pt;
+        case FieldType::String:
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return std::string(text);
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            std::int64_t v = 0;
+            const char* b = t.data();
+            if (*b == '+') ++b;
+            auto [p, ec] = std::from_chars(b, t.data() + t.size(), v);
+            if (ec != std::errc() || p != t.data() + t.size()) conversionError(def, text, "um número inteiro válido");
+            // The database column would refuse it when saved.
+            const std::int64_t limit = def.type == FieldType::Int16   ? INT16_MAX
+                                       : def.type == FieldType::Int32 ? INT32_MAX
+                                                                      : INT64_MAX;
+            if (v > limit || v < -limit - 1) conversionError(def, text, "um número inteiro válido");
+            return v;
         }
-        return DateTime{*d, tm};
-    }
+        case FieldType::Float: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            std::string u = t;
+            std::replace(u.begin(), u.end(), ',', '.');
+            double v = 0;
+            auto [p, ec] = std::from_chars(u.data(), u.data() + u.size(), v);
+            if (ec != std::errc() || p != u.data() + u.size()) conversionError(def, text, "um número válido");
+            return v;
+        }
+        case FieldType::Fixed:
+        case FieldType::FixedFMT: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            auto d = Decimal::tryParse(t);
+            if (!d) conversionError(def, text, "um número válido");
+            return *d;
+        }
+        case FieldType::Boolean: {
+            const std::string t = asciiUpper(trimBlanks(text));
+            if (t.empty()) return std::monostate{};
+            if (t == "TRUE" || t == "T" || t == "1" || t == "S") return true;
+            if (t == "FALSE" || t == "F" || t == "0" || t == "N") return false;
+            conversionError(def, text, "um valor lógico válido");
+        }
+        case FieldType::Date: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            auto d = parseDateText(t);
+            if (!d) conversionError(def, text, "uma data válida");
+            return *d;
+        }
+        case FieldType::Time: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            auto tm = parseTimeText(t);
+            if (!tm) conversionError(def, text, "uma hora válida");
+            return *tm;
+        }
+        case FieldType::DateTime:
+        case FieldType::SQLDateTime: {
+            const std::string t = trimBlanks(text);
+            if (t.empty()) return std::monostate{};
+            const auto sp = t.find(' ');
+            auto d = parseDateText(std::string_view(t).substr(0, sp));
+            if (!d) conversionError(def, text, "uma data válida");
+            TimeOfDay tm;
+            if (sp != std::string::npos) {
+                auto pt = parseTimeText(trimBlanks(std::string_view(t).substr(sp + 1)));
+                if (!pt) conversionError(def, text, "uma data e hora válida");
+                tm = *pt;
+            }
+            return DateTime{*d, tm};
+        }
     }
     return std::string(text);
 }
@@ -312,8 +317,8 @@ void RecordSet::assign(std::vector<FieldDef> defs, std::vector<Row> rows) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         if (rows[r].values.size() != defs.size())
             throw RecordSetError("'" + name_ + "': o registro " + std::to_string(r + 1) + " tem " +
-                                 std::to_string(rows[r].values.size()) + " valores para " + std::to_string(defs.size()) +
-                                 " campos");
+                                 std::to_string(rows[r].values.size()) + " valores para " +
+                                 std::to_string(defs.size()) + " campos");
     FieldNameMap byName;
     for (std::size_t i = 0; i < defs.size(); ++i)
         if (!byName.emplace(asciiUpper(defs[i].name), static_cast<int>(i)).second)
@@ -329,7 +334,10 @@ void RecordSet::assign(std::vector<FieldDef> defs, std::vector<Row> rows) {
         // An index set before belongs to the old fields; keep it only when it still applies.
         bool ok = true;
         for (auto& n : splitNames(indexNames_)) ok = ok && fieldIndex(n) >= 0;
-        if (ok) applyIndex(); else indexNames_.clear();
+        if (ok)
+            applyIndex();
+        else
+            indexNames_.clear();
     }
     first();
 }
@@ -419,7 +427,8 @@ void RecordSet::post() {
     if (mode_ == Mode::Browse) return;
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].required && isNull(buffer_[i]))
-            throw RecordSetError(fields_[i].name, "O campo " + std::string(RecordSetError::kFieldMark) + " deve ter um valor");
+            throw RecordSetError(fields_[i].name,
+                                 "O campo " + std::string(RecordSetError::kFieldMark) + " deve ter um valor");
     if (mode_ == Mode::Insert) {
         Row r;
         r.values = std::move(buffer_);
@@ -510,7 +519,8 @@ void RecordSet::cancelUpdates() {
 bool RecordSet::locate(std::string_view fieldNames, const std::vector<std::string>& values, unsigned options) {
     requireActive();
     const auto names = splitNames(fieldNames);
-    if (names.size() != values.size()) throw RecordSetError("'" + name_ + "': locate com número de valores diferente do de campos");
+    if (names.size() != values.size())
+        throw RecordSetError("'" + name_ + "': locate com número de valores diferente do de campos");
     std::vector<int> cols;
     for (auto& n : names) {
         const int i = fieldIndex(n);

@@ -61,13 +61,13 @@ private:
 };
 
 enum class FieldType {
-    String,       // text with a maximum width
+    String,  // text with a maximum width
     Int16,
     Int32,
     Int64,
-    Float,        // r8
-    Fixed,        // exact decimal (fixed)
-    FixedFMT,     // exact decimal, wide kind (fixedFMT)
+    Float,     // r8
+    Fixed,     // exact decimal (fixed)
+    FixedFMT,  // exact decimal, wide kind (fixedFMT)
     Boolean,
     Date,
     Time,
@@ -114,8 +114,8 @@ public:
     const Value& value() const;
     bool isNull() const { return tcese::isNull(value()); }
     std::string asString() const { return valueToText(value()); }
-    std::int64_t asInteger() const;   // NULL is 0; text must be a whole number
-    Decimal asDecimal() const;        // NULL is 0; text must be a number
+    std::int64_t asInteger() const;  // NULL is 0; text must be a whole number
+    Decimal asDecimal() const;       // NULL is 0; text must be a number
     double asFloat() const;
     std::optional<Date> asDate() const;
     std::optional<DateTime> asDateTime() const;
@@ -174,7 +174,9 @@ public:
     Field field(std::string_view name);
     Field field(int index) { return Field(this, index); }
     Field fieldByName(std::string_view name) { return field(name); }
-    const Value& valueAt(int row, int col) const { return rows_.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(col)); }
+    const Value& valueAt(int row, int col) const {
+        return rows_.at(static_cast<std::size_t>(row)).values.at(static_cast<std::size_t>(col));
+    }
     const std::vector<Row>& rows() const { return rows_; }
 
     // Editing.

@@ -2534,8 +2534,9 @@ DemoResult createDemo(const DemoOptions& options, const std::function<void(const
     // The table folder is cut at the first VORA_8 of the base folder: one further up
     // would send the program, and the court tables, outside the installation.
     if (r.tableDir != dir / "VORA_8" / "TABDEF" / "")
-        throw DemoError("A pasta " + dir.string() + " já tem VORA_8 no caminho: as tabelas do TCE seriam procuradas em " +
-                        r.tableDir.string() + ". Escolha outra pasta.");
+        throw DemoError("A pasta " + dir.string() +
+                        " já tem VORA_8 no caminho: as tabelas do TCE seriam procuradas em " + r.tableDir.string() +
+                        ". Escolha outra pasta.");
     if (fs::exists(dir) && !fs::is_directory(dir))
         throw DemoError("Não é possível criar a instalação em " + dir.string() +
                         ": já existe um arquivo com esse nome.");

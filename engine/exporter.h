@@ -16,9 +16,9 @@
 #include "engine/courttables.h"
 #include "engine/exportfile.h"
 #include "engine/observer.h"
-#include "engine/runlog.h"
 #include "engine/ret.h"
 #include "engine/runcontext.h"
+#include "engine/runlog.h"
 
 namespace tcese {
 
@@ -69,7 +69,9 @@ public:
     // The records written so far on disk, with no error of its own: a run that stops
     // on an error leaves its current file as far as it got.
     void keepWrittenRecords() noexcept;
-    std::filesystem::path currentFilePath() const { return std::filesystem::path(ctx_.outputDir) / ctx_.currentFileName; }
+    std::filesystem::path currentFilePath() const {
+        return std::filesystem::path(ctx_.outputDir) / ctx_.currentFileName;
+    }
 
     // File list.
     const std::vector<FileRow>& fileRows() const { return rows_; }
@@ -92,8 +94,8 @@ public:
     }
 
     // Generation log.
-    void Log(std::string_view file, std::string_view status, std::string_view descricao,
-             std::string_view resolver, long line);
+    void Log(std::string_view file, std::string_view status, std::string_view descricao, std::string_view resolver,
+             long line);
     void emptyLog();
     std::filesystem::path logFilePath() const;  // PegaCaminho("D") + "LOG" + month + year + ".XML"
     // Set: the log is saved here instead (a check run that must leave the month's log alone).

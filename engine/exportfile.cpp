@@ -40,7 +40,8 @@ void ExportFile::write(std::string_view record) {
 
 void ExportFile::flush() {
     if (!file_ || pending_.empty()) return;
-    const bool ok = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size() && std::fflush(file_) == 0;
+    const bool ok =
+        std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size() && std::fflush(file_) == 0;
     pending_.clear();
     if (!ok) throw GenerationError(ioError("Não foi possível gravar o arquivo", path_));
 }

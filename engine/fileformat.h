@@ -31,9 +31,9 @@ struct FieldRule {
     std::string_view column = {};    // source column; empty: the field's own name
     std::string_view blank = {};     // logged when the column's value is blank
     std::string_view resolver = {};  // where the log sends the user; empty: the format's
-    RowTest when = nullptr;     // the blank check is made only when this holds
-    ValueRule then = nullptr;   // turns the column's value into the field's
-    RowValue make = nullptr;    // the field's value made from the row; no column is read
+    RowTest when = nullptr;          // the blank check is made only when this holds
+    ValueRule then = nullptr;        // turns the column's value into the field's
+    RowValue make = nullptr;         // the field's value made from the row; no column is read
 
     constexpr FieldRule from(std::string_view c) const {
         FieldRule r = *this;
@@ -203,7 +203,7 @@ struct FileFormat {
     std::string_view fileName;  // as written, without ".txt"
     Layout layout = {};         // no fields: header and a trailer of 0 records only
     QueryText query = nullptr;
-    std::string_view resolver = {};                  // where the log sends the user
+    std::string_view resolver = {};                    // where the log sends the user
     std::string (*rowResolver)(const Row&) = nullptr;  // the same, naming the row
     FileOptions options = {};
 

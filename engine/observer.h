@@ -10,9 +10,12 @@ enum class MessageKind { Warning, Error, Info };
 // Caption of a message box of that kind.
 inline const char* messageCaption(MessageKind k) {
     switch (k) {
-        case MessageKind::Warning: return "Atenção";
-        case MessageKind::Error: return "Erro";
-        case MessageKind::Info: return "OK";
+        case MessageKind::Warning:
+            return "Atenção";
+        case MessageKind::Error:
+            return "Erro";
+        case MessageKind::Info:
+            return "OK";
     }
     return "";
 }

@@ -16,7 +16,7 @@ inline constexpr std::string_view kOrcParamFile = "ORC_TCE_SE.XML";
 struct OrcParamField {
     std::string_view name;
     FieldType type;
-    int width;     // characters of a text, total digits of a decimal
+    int width;  // characters of a text, total digits of a decimal
     int decimals;
     bool required;
     std::string_view title;  // the grid's column title

@@ -51,17 +51,26 @@ std::string signedAmount(int width, std::string_view value, int decimals) {
 
 }  // namespace
 
-std::string Ret(const RunContext& ctx, int width, std::string_view value, std::string_view /*flag*/, std::string_view kind) {
+std::string Ret(const RunContext& ctx, int width, std::string_view value, std::string_view /*flag*/,
+                std::string_view kind) {
     if (ctx.cancelRequested) return {};
     if (kind == "I") {
         std::string r;
         r.reserve(value.size());
         for (char c : value) {
             switch (c) {
-            case 'x': case 'X': case '.': case ',': case '-': case '/': case '(': case ')': case ' ':
-                break;
-            default:
-                r.push_back(c);
+                case 'x':
+                case 'X':
+                case '.':
+                case ',':
+                case '-':
+                case '/':
+                case '(':
+                case ')':
+                case ' ':
+                    break;
+                default:
+                    r.push_back(c);
             }
         }
         const int len = static_cast<int>(utf8Length(r));
@@ -88,7 +97,8 @@ std::string Ret(const RunContext& ctx, int width, std::string_view value, std::s
         while (b > a && value[b - 1] == ' ') --b;
         if (a == b) return vazio(8);
         // Characters 7-10, 4-5 and 1-2 of the value itself, by position.
-        return std::string(utf8Mid(value, 6, 4)) + std::string(utf8Mid(value, 3, 2)) + std::string(utf8Mid(value, 0, 2));
+        return std::string(utf8Mid(value, 6, 4)) + std::string(utf8Mid(value, 3, 2)) +
+               std::string(utf8Mid(value, 0, 2));
     }
     return {};
 }
@@ -114,7 +124,8 @@ std::string retorna_digito(std::string_view text) {
 bool AnoBiSexto(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 std::string PegaDia(const Period& period, std::string_view month) {
-    if (month == "01" || month == "03" || month == "05" || month == "07" || month == "08" || month == "10" || month == "12")
+    if (month == "01" || month == "03" || month == "05" || month == "07" || month == "08" || month == "10" ||
+        month == "12")
         return "31";
     if (month == "04" || month == "06" || month == "09" || month == "11") return "30";
     if (month == "02") {

@@ -161,8 +161,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
     if (!result.unavailable.empty()) {
         std::string list;
         for (const auto& f : result.unavailable) list += (list.empty() ? "" : ", ") + f;
-        ex.observer.message(MessageKind::Error,
-                            "Arquivos ainda não disponíveis nesta versão (não gerados): " + list);
+        ex.observer.message(MessageKind::Error, "Arquivos ainda não disponíveis nesta versão (não gerados): " + list);
     }
     ex.observer.runStateChanged(false);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/runstep.h"
 #include "engine/exporter.h"
+#include "engine/runstep.h"
 
 namespace tcese {
 
@@ -26,17 +26,17 @@ enum class RunOutcome {
 
 struct RunResult {
     RunOutcome outcome = RunOutcome::Failed;
-    bool hadErrors = false;                   // problems were logged
-    std::vector<std::string> unavailable;     // steps this version cannot write yet
-    std::string error;                        // Failed: the error text; log save failure otherwise
-    std::filesystem::path logFile;            // where the log was saved
+    bool hadErrors = false;                // problems were logged
+    std::vector<std::string> unavailable;  // steps this version cannot write yet
+    std::string error;                     // Failed: the error text; log save failure otherwise
+    std::filesystem::path logFile;         // where the log was saved
 };
 
 // The month box entries, the annual budget first.
 const char* const kMonthEntries[13] = {
-    "14 - ORÇAMENTO ANUAL", "01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
-    "05 - MAIO",            "06 - JUNHO",   "07 - JULHO",     "08 - AGOSTO",   "09 - SETEMBRO",
-    "10 - OUTUBRO",         "11 - NOVEMBRO", "12 - DEZEMBRO",
+    "14 - ORÇAMENTO ANUAL", "01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",   "05 - MAIO",
+    "06 - JUNHO",           "07 - JULHO",   "08 - AGOSTO",    "09 - SETEMBRO", "10 - OUTUBRO", "11 - NOVEMBRO",
+    "12 - DEZEMBRO",
 };
 
 // "03 - MARÇO" for 3, "14 - ORÇAMENTO ANUAL" for 14; empty for a month without one.

@@ -16,7 +16,7 @@ struct RunContext : Period {
     bool fileHasErrors = false;
     bool runHasErrors = false;
     long recordCount = 0;
-    int fileRow = -1;             // index of the file's row in the file list
+    int fileRow = -1;  // index of the file's row in the file list
 };
 
 }  // namespace tcese

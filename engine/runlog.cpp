@@ -10,15 +10,14 @@ namespace tcese {
 
 std::vector<FieldDef> logFieldDefs() {
     return {
-        {"ARQUIVO", FieldType::String, 50},   {"STATUS", FieldType::String, 100},
-        {"LINHA", FieldType::Int32, 0},        {"DESCRICAO", FieldType::String, 5000},
-        {"RESOLVER", FieldType::String, 5000}, {"DATA", FieldType::Date, 0},
+        {"ARQUIVO", FieldType::String, 50},     {"STATUS", FieldType::String, 100},    {"LINHA", FieldType::Int32, 0},
+        {"DESCRICAO", FieldType::String, 5000}, {"RESOLVER", FieldType::String, 5000}, {"DATA", FieldType::Date, 0},
         {"HORA", FieldType::Time, 0},
     };
 }
 
-void RunLog::add(std::string_view file, std::string_view status, std::string_view descricao,
-                 std::string_view resolver, long line) {
+void RunLog::add(std::string_view file, std::string_view status, std::string_view descricao, std::string_view resolver,
+                 long line) {
     RecordSet& log = entries_;
     if (!log.active()) clear();
     log.append();

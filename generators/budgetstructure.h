@@ -17,6 +17,7 @@ inline constexpr FieldSpec kUnidOrcFields[] = {
     {"NOME", 50, "T"},
 };
 
+// clang-format off
 inline constexpr FieldSpec kProjativFields[] = {
     {"ANO", 4, "", made(runYear)},
     {"PROJATIV", 4, "T"},
@@ -28,6 +29,7 @@ inline constexpr FieldSpec kProjativFields[] = {
     {"SUBFUNCAO", 3, "T"},
     {"PROGRAMA", 4, "T"},
 };
+// clang-format on
 
 inline constexpr FieldSpec kProgramaFields[] = {
     {"ANO", 4, "", made(runYear)},

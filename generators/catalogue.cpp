@@ -1,27 +1,28 @@
 #include "generators/catalogue.h"
 
 #include "generators/baixaextra.h"
-#include "generators/dispensas.h"
-#include "generators/contas.h"
 #include "generators/comissoes.h"
+#include "generators/contas.h"
 #include "generators/contratos.h"
 #include "generators/convenios.h"
+#include "generators/dispensas.h"
 #include "generators/empenhos.h"
+#include "generators/estrutura.h"
 #include "generators/licitacoes.h"
 #include "generators/liquidacoes.h"
 #include "generators/obras.h"
-#include "generators/participantes.h"
-#include "generators/pagamentos.h"
-#include "generators/unidgestora.h"
-#include "generators/estrutura.h"
 #include "generators/orcmto.h"
+#include "generators/pagamentos.h"
+#include "generators/participantes.h"
 #include "generators/tesouraria.h"
+#include "generators/unidgestora.h"
 
 namespace tcese {
 
 namespace {
 
 // Steps not yet written by this version have no operation: the run lists them.
+// clang-format off
 const CatalogueStep kAnnual[] = {
     {1, "Orcmto", kOrcmto},
     {2, "PrevRec", kPrevRec},
@@ -31,6 +32,7 @@ const CatalogueStep kAnnual[] = {
     {6, "Orgao", kOrgao},
     {7, "Dotacao", kDotacao},
 };
+// clang-format on
 
 const CatalogueStep kMonthly[] = {
     {1, "AtUnGest", kAtUnGest},

@@ -26,11 +26,15 @@ constexpr std::string_view kZeros15 = "000000000000000";
 
 bool isNumericType(FieldType t) {
     switch (t) {
-    case FieldType::Int16: case FieldType::Int32: case FieldType::Int64: case FieldType::Float:
-    case FieldType::Fixed: case FieldType::FixedFMT:
-        return true;
-    default:
-        return false;
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64:
+        case FieldType::Float:
+        case FieldType::Fixed:
+        case FieldType::FixedFMT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -273,8 +277,8 @@ std::string altOrcQuery(const Period& c) {
            "CAST('00' AS VARCHAR(2)) AS MICROREGIAO, CASE WHEN SUM(A.VALOR) > 0 THEN '1' WHEN "
            "SUM(A.VALOR) < 0 THEN '2' END AS TIPO_DOTACAO, SUM(A.VALOR) AS VALOR FROM DESALD A "
            "INNER JOIN DESDIS B ON B.FICHA = A.FICHA " +
-           changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "' " + "GROUP BY " +
-           "A.IE, " + "A.DECRETO, " + "B.PROJATIV, " + "B.BALCO_TCE, " + "B.FONCODIGO";
+           changesOfMonth(c) + "AND B.EMPRESA = '" + c.entityCode + "' " + "GROUP BY " + "A.IE, " + "A.DECRETO, " +
+           "B.PROJATIV, " + "B.BALCO_TCE, " + "B.FONCODIGO";
 }
 
 constexpr FieldSpec kFonteRecFields[] = {
@@ -284,6 +288,7 @@ constexpr FieldSpec kFonteRecFields[] = {
     {"VALOR", 15, "V2"},
 };
 
+// clang-format off
 constexpr FieldSpec kAltOrcFields[] = {
     {"TIPO_ALTERACAO", 2, "T"},
     {"ATO", 10, "I"},
@@ -294,6 +299,7 @@ constexpr FieldSpec kAltOrcFields[] = {
     {"TIPO_DOTACAO", 1, "T"},
     {"VALOR", 15, "V2"},
 };
+// clang-format on
 
 constexpr FileOptions kLoadsChart{.prepare = loadCourtChart};
 constexpr FileOptions kQueryFirst{FileOptions::Order::QueryFirst};

@@ -123,8 +123,7 @@ constexpr FieldSpec kContratoFields[] = {
      requiredIf(fromBid, "NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO").thenApply(bidProcess)},
     {"ANO_PROC_DISP", 4, "T",
      requiredIf(fromWaiver, "ANO DO PROCESSO DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO")},
-    {"COD_MOD_DIS", 2, "T",
-     requiredIf(fromWaiver, "MODALIDADE DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO")},
+    {"COD_MOD_DIS", 2, "T", requiredIf(fromWaiver, "MODALIDADE DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO")},
     {"PROC_DIS", 16, "",
      requiredIf(fromWaiver, "NÚMERO DO PROCESSO DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO")
          .thenApply(waiverProcess)},

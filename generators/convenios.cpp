@@ -105,6 +105,7 @@ constexpr FieldSpec kAditConvFields[] = {
     {"DADO_PARECER", 1, "I"},
 };
 
+// clang-format off
 constexpr FieldSpec kPartConvFields[] = {
     {"ANO_CONVENIO", 4, "T"},
     {"CONVENIO", 16, "I"},
@@ -112,6 +113,7 @@ constexpr FieldSpec kPartConvFields[] = {
     {"CPF_CNPJ", 14, "I", required("CNPJ OU CPF DO PARTICIPANTE NÃO PODE FICAR EM BRANCO")},
     {"VALOR", 15, "V2"},
 };
+// clang-format on
 
 }  // namespace
 

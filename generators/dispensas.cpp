@@ -107,7 +107,7 @@ std::string respDispQuery(const Period& ctx) {
 std::string zeroQuantityItem(Exporter& ex, const FileFormat&) {
     RecordSet rs("ItemDispQuant");
     ex.dm().Conexao.open(rs, "SELECT B.NUMDISP, A.CODIF, A.ITEM" + itemsOfMonth(ex.ctx()) +
-                               " AND A.QUANT = 0 ORDER BY B.NUMDISP, A.CODIF, A.ITEM");
+                                 " AND A.QUANT = 0 ORDER BY B.NUMDISP, A.CODIF, A.ITEM");
     if (rs.recordCount() == 0) return {};
     return "a quantidade do item " + col(rs, "ITEM") + " do fornecedor " + col(rs, "CODIF") + " do processo " +
            col(rs, "NUMDISP") +

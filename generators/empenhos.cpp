@@ -133,7 +133,8 @@ constexpr FieldSpec kEmpenhoFields[] = {
     {"BASE_LEGAL", 2, "T", required("BASE LEGAL DO EMPENHO NÃO PODE FICAR EM BRANCO")},
     {"EMP_OBRA", 1, "I"},
     {"ANO_OBRA", 4, "T", requiredIf(namesWork, "ANO DA OBRA DO EMPENHO NÃO PODE FICAR EM BRANCO")},
-    {"NUM_OBRA", 4, "", requiredIf(namesWork, "NÚMERO DA OBRA DO EMPENHO NÃO PODE FICAR EM BRANCO").thenApply(idOrBlank)},
+    {"NUM_OBRA", 4, "",
+     requiredIf(namesWork, "NÚMERO DA OBRA DO EMPENHO NÃO PODE FICAR EM BRANCO").thenApply(idOrBlank)},
     {"EMP_CONTRATO", 1, "I"},
     {"ANO_CONTRATO", 4, "T", requiredIf(namesContract, "ANO DO CONTRATO DO EMPENHO NÃO PODE FICAR EM BRANCO")},
     {"NUM_CONTRATO", 16, "T", requiredIf(namesContract, "NÚMERO DO CONTRATO DO EMPENHO NÃO PODE FICAR EM BRANCO")},
@@ -201,8 +202,7 @@ constexpr FieldSpec kCancRestFields[] = {
     {"DT_EMP", 8, "D", required("DATA DO EMPENHO DE CANCELAMENTO DE RESTOS NÃO PODE FICAR EM BRANCO")},
     {"MOTIVO", 250, "T",
      required("MOTIVO DO CANCELAMENTO DO EMPENHO DE RESTOS A PAGAR NÃO PODE FICAR EM BRANCO").thenApply(oneLine)},
-    {"VALOR_ANULA", 15, "V2",
-     required("VALOR DO CANCELAMENTO DE EMPENHO DE RESTOS A PAGAR NÃO PODE FICAR EM BRANCO")},
+    {"VALOR_ANULA", 15, "V2", required("VALOR DO CANCELAMENTO DE EMPENHO DE RESTOS A PAGAR NÃO PODE FICAR EM BRANCO")},
 };
 
 }  // namespace

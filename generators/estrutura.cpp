@@ -69,10 +69,12 @@ constexpr FieldSpec kPrevRecFields[] = {
     {"VALOR", 14, "V2"},
 };
 
+// clang-format off
 constexpr FieldSpec kDotacaoFields[] = {
     {"ANO", 4, "", made(runYear)}, {"PROJATIV", 4, "T"}, {"ELEMENTO", 8, "I"}, {"FONTE", 3, "T"},
     {"MICROREGIAO", 2, "T"},          {"VALOR", 15, "V2"},
 };
+// clang-format on
 
 }  // namespace
 

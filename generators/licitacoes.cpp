@@ -120,8 +120,7 @@ constexpr FieldSpec kLicitFields[] = {
      required("DATA DE AUTORIZAÇÃO PELO ORDENADOR PARA ABERTURA DO PROCESSO NÃO PODE FICAR EM BRANCO")},
     {"DADO_PUBL", 1, "I"},
     {"DATA_JULG", 8, "D", requiredIf(published, "DATA DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
-    {"VEIC_PUBL", 120, "T",
-     requiredIf(published, "VEÍCULO DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
+    {"VEIC_PUBL", 120, "T", requiredIf(published, "VEÍCULO DE PUBLICAÇÃO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")},
     {"DADO_PARECER", 1, "I"},
     {"NUM_PARECER", 10, "I"},
     {"DATA_PARECER", 8, "D"},
@@ -162,16 +161,20 @@ constexpr FieldSpec kPartLicFields[] = {
     {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"}, {"TIPO_FORNEC", 1, "T"}, {"DOC", 14, "I"},
 };
 
+// clang-format off
 constexpr FieldSpec kItemPartFields[] = {
     {"ANO_PROC", 4, "T"},     {"MODALIDADE", 2, "T"},  {"NUMERO", 16, "I"},    {"TIPO_FORNEC", 1, "T"},
     {"DOC", 14, "I"},         {"ITEM", 4, "I"},        {"VALOR_UNIT", 15, "V3"}, {"RESULT", 1, "T"},
     {"VALOR_TOT", 15, "V2"},  {"QUANTIDADE", 10, "DP"}, {"VALORACAO_FINAL", 15, "T"},
 };
+// clang-format on
 
+// clang-format off
 constexpr FieldSpec kDotLicitFields[] = {
     {"ANO_PROC", 4, "T"}, {"MODALIDADE", 2, "T"}, {"NUMERO", 16, "I"},    {"PROJATIV", 4, "T"},
     {"ELEMENTO", 8, "T"}, {"FONCODIGO", 3, "T"},  {"MICROREGIAO", 2, "T"},
 };
+// clang-format on
 
 }  // namespace
 

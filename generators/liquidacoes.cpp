@@ -36,8 +36,7 @@ std::string notaQuery(const Period& ctx) {
            "RESP_ATESTO, CAST(NULL AS VARCHAR(50)) AS CARGO_RESP, CAST('0' AS VARCHAR(1)) AS DADO_ATESTO FROM "
            "NOTA N INNER JOIN DESPES A ON A.PKEMP = N.PKEMP INNER JOIN DESFOR B ON B.CODIF = A.CODIF INNER JOIN "
            "DESDIS C ON C.FICHA = A.FICHA WHERE " +
-           monthFilter(ctx, "N.DTLAN") +
-           "AND N.VALOR > 0 " + entityFilter(ctx, "C") + " ";
+           monthFilter(ctx, "N.DTLAN") + "AND N.VALOR > 0 " + entityFilter(ctx, "C") + " ";
 }
 
 std::string folhaQuery(const Period& ctx) {
@@ -300,11 +299,13 @@ constexpr FieldSpec kBilheteFields[] = {
 };
 
 // From the reversals of each candidate; the type is the candidate's.
+// clang-format off
 constexpr FieldSpec kEstLiqPgFields[] = {
     {"ANO_EMPENHO", 4, "T"},  {"EMPENHO", 16, "I"}, {"TIPO", 2, "T", made(reversalType)},
     {"PROCESSO", 20, "T"},    {"DATA_ESTORNO", 8, "D"}, {"MOTIVO", 250, "T"},
     {"VADEM", 15, "V2"},
 };
+// clang-format on
 
 constexpr FileOptions kDiariaOptions{.prepare = startAllowanceCounts};
 constexpr FileOptions kEstLiqPgOptions{.detail = {estLiqPgReversalQuery, "PKEMP"}};

@@ -130,9 +130,7 @@ constexpr FieldSpec kArrecRecFields[] = {
 
 }  // namespace
 
-std::string reconciliationDate(const Period& ctx) {
-    return ctx.monthEnd + "." + ctx.monthCode + "." + ctx.fiscalYear;
-}
+std::string reconciliationDate(const Period& ctx) { return ctx.monthEnd + "." + ctx.monthCode + "." + ctx.fiscalYear; }
 
 // Debit and credit totals of the month per ledger account of the chart.
 const FileFormat kMovCont{"MovCont", {kMovContFields}, movContQuery};

@@ -98,7 +98,8 @@ void showPreview(QWidget* parent, const RelLogReport& report) {
                                                               QStringLiteral("PDF (*.pdf)"));
             if (file.isEmpty()) return;
             if (!exportPdf(report, file))
-                QMessageBox::warning(&dlg, QStringLiteral("Atenção"), QStringLiteral("Não foi possível gravar o arquivo: ") + file);
+                QMessageBox::warning(&dlg, QStringLiteral("Atenção"),
+                                     QStringLiteral("Não foi possível gravar o arquivo: ") + file);
         });
     }
     // The dialog fits the page when shown: our zoom goes after it.

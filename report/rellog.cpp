@@ -86,7 +86,9 @@ double sum(const std::vector<double>& v) {
 struct Problem {
     Wrapped descricao;
     Wrapped resolver;
-    double height() const { return kPad + sum(descricao.lines) + kPad + sum(resolver.lines) + 2 * kPad + kProblemFooterHeight; }
+    double height() const {
+        return kPad + sum(descricao.lines) + kPad + sum(resolver.lines) + 2 * kPad + kProblemFooterHeight;
+    }
     double minStart() const { return kPad + descricao.lines.front(); }
 };
 
@@ -287,7 +289,8 @@ void addHeader(Page& page, const ReportHeader& h, int number, int count, QPaintD
     add(textItem(Band::PageHeader, QRectF(x, top + 4.763, kRight - 40 - x, height(nameFont)), h.name, nameFont));
     add(textItem(Band::PageHeader, QRectF(x, top + 11.377, kRight - x, height(small)), h.address, small));
     const QString cnpjLabel = QStringLiteral("CNPJ:");
-    const double labelWidth = QFontMetricsF(small, &dev).horizontalAdvance(cnpjLabel + QLatin1Char(' ')) / pxPerMmX(dev);
+    const double labelWidth =
+        QFontMetricsF(small, &dev).horizontalAdvance(cnpjLabel + QLatin1Char(' ')) / pxPerMmX(dev);
     add(textItem(Band::PageHeader, QRectF(x, top + 15.61, labelWidth, height(small)), cnpjLabel, small));
     add(textItem(Band::PageHeader, QRectF(x + labelWidth, top + 15.61, kRight - x - labelWidth, height(small)), h.cnpj,
                  small));
@@ -311,8 +314,8 @@ void addFooter(Page& page, const ReportHeader& h, QPaintDevice& dev) {
         page.items.push_back(std::move(it));
     };
     add(textItem(Band::PageFooter, QRectF(kMargin + 1.0, y, 10, lh), QStringLiteral("Data:"), small));
-    add(textItem(Band::PageFooter, QRectF(kMargin + 10.0, y, 25, lh), h.printDate.toString(QStringLiteral("dd/MM/yyyy")),
-                 small));
+    add(textItem(Band::PageFooter, QRectF(kMargin + 10.0, y, 25, lh),
+                 h.printDate.toString(QStringLiteral("dd/MM/yyyy")), small));
     add(textItem(Band::PageFooter, QRectF(kMargin + 40.0, y, 10, lh), QStringLiteral("Hora:"), small));
     add(textItem(Band::PageFooter, QRectF(kMargin + 49.0, y, 25, lh), h.printTime.toString(QStringLiteral("HH:mm:ss")),
                  small));
@@ -323,7 +326,8 @@ void addFooter(Page& page, const ReportHeader& h, QPaintDevice& dev) {
     mark.rect = QRectF(makerX + makerWidth / 2 - 3.0, kFooterTop + 1.0, 6.0, 5.5);
     add(mark);
     const QFont tiny = arial(6);
-    add(textItem(Band::PageFooter, QRectF(makerX, kFooterTop + 7.0, makerWidth, QFontMetricsF(tiny, &dev).height() / pxPerMmY(dev)),
+    add(textItem(Band::PageFooter,
+                 QRectF(makerX, kFooterTop + 7.0, makerWidth, QFontMetricsF(tiny, &dev).height() / pxPerMmY(dev)),
                  QStringLiteral("Tavrel SC Ltda - Software "), tiny, Qt::AlignHCenter | Qt::AlignTop));
 }
 

@@ -35,11 +35,11 @@ std::vector<LogRow> logRows(RecordSet& cdsRelLog);
 
 // What the header and footer bands show.
 struct ReportHeader {
-    QImage logo;         // LOGO of CdsLogo; null: no logo
-    QString name;        // CLNT1
-    QString address;     // ENDERE
-    QString cnpj;        // CGC
-    QString title;       // TIT
+    QImage logo;      // LOGO of CdsLogo; null: no logo
+    QString name;     // CLNT1
+    QString address;  // ENDERE
+    QString cnpj;     // CGC
+    QString title;    // TIT
     QDate printDate;
     QTime printTime;
 };
@@ -61,12 +61,12 @@ inline constexpr double kBodyTop = kMargin + kHeaderHeight;
 inline constexpr double kBodyBottom = kPageHeight - kMargin - kFooterHeight;
 
 enum class ItemKind {
-    Text,        // one line of text in `rect`, aligned by `align`
-    Paragraph,   // lines [firstLine, firstLine + lineCount) of a wrapped, justified text
-    Line,        // from rect.topLeft() to rect.topRight()
-    Box,         // filled rectangle
-    Image,       // `image` fitted and centred in `rect`
-    MakerMark,   // the maker's small logo
+    Text,       // one line of text in `rect`, aligned by `align`
+    Paragraph,  // lines [firstLine, firstLine + lineCount) of a wrapped, justified text
+    Line,       // from rect.topLeft() to rect.topRight()
+    Box,        // filled rectangle
+    Image,      // `image` fitted and centred in `rect`
+    MakerMark,  // the maker's small logo
 };
 
 // Which band an item belongs to, so tests can find them.

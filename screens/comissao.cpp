@@ -165,11 +165,13 @@ void TFrmComissao::build() {
     auto* lists = new QVBoxLayout;
     lists->setContentsMargins(8, 0, 8, 0);
     lists->addWidget(DBGrid1, 1);
-    auto* membros = new QLabel(QString::fromUtf8("Membros da Comissão (seta para baixo na última linha: novo membro)"), this);
+    auto* membros =
+        new QLabel(QString::fromUtf8("Membros da Comissão (seta para baixo na última linha: novo membro)"), this);
     lists->addWidget(membros);
     lists->addWidget(DBGrid2, 1);
     outer->addLayout(lists, 1);
-    for (RecordSetModel* m : {comModel_, memModel_}) connect(m, &RecordSetModel::dataError, this, &TFrmComissao::dataError);
+    for (RecordSetModel* m : {comModel_, memModel_})
+        connect(m, &RecordSetModel::dataError, this, &TFrmComissao::dataError);
 
     addActionBar(this, outer);
     connect(ExcluirMembro1, &QAction::triggered, this, &TFrmComissao::ExcluirMembro1Click);
@@ -230,7 +232,8 @@ void TFrmComissao::openMembers(std::int64_t codcomiss) {
     }
     memModel_->setRecordSet(cdsMem_.active() ? &cdsMem_ : nullptr);
     DBGrid2->resizeColumnsToContents();
-    for (int c = 0; c < memModel_->columnCount(); ++c) DBGrid2->setColumnWidth(c, std::max(DBGrid2->columnWidth(c), 140));
+    for (int c = 0; c < memModel_->columnCount(); ++c)
+        DBGrid2->setColumnWidth(c, std::max(DBGrid2->columnWidth(c), 140));
     DBGrid2->followCursor();
 }
 
@@ -238,8 +241,10 @@ void TFrmComissao::showCommission() {
     const bool any = CdsCom_.active() && (CdsCom_.recordCount() > 0 || CdsCom_.mode() == RecordSet::Mode::Insert);
     edtCodigo->setText(any ? qs(CdsCom_.field("CODCOMISS").asString()) : QString());
     DBEdit2->setText(any ? qs(CdsCom_.field("PORTARIA").asString()) : QString());
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtData, "DATA"}, {edtDtIniVige, "DT_INI_VIGE"}, {edtDtFimVige, "DT_FIM_VIGE"}, {edtDtIniPi, "DT_INI_PI"}})
+    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtData, "DATA"},
+                                                                               {edtDtIniVige, "DT_INI_VIGE"},
+                                                                               {edtDtFimVige, "DT_FIM_VIGE"},
+                                                                               {edtDtIniPi, "DT_INI_PI"}})
         d->setDate(any ? CdsCom_.field(f).asDate() : std::nullopt);
     // The list is positioned by the type's number; a commission without a type shows none.
     int index = -1;
@@ -381,15 +386,21 @@ void TFrmComissao::fail(QWidget* focus, const QString& text) {
 void TFrmComissao::storeCommission() {
     auto setText = [this](const char* field, const QString& v) {
         Field f = CdsCom_.field(field);
-        if (v.isEmpty()) f.setNull();
-        else f.setAsString(v.toStdString());
+        if (v.isEmpty())
+            f.setNull();
+        else
+            f.setAsString(v.toStdString());
     };
     setText("PORTARIA", DBEdit2->text().trimmed());
     setText("TIPO", cbTipo->currentIndex() < 0 ? QString() : cbTipo->currentText().left(1));
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtData, "DATA"}, {edtDtIniVige, "DT_INI_VIGE"}, {edtDtFimVige, "DT_FIM_VIGE"}, {edtDtIniPi, "DT_INI_PI"}}) {
-        if (const auto date = d->date()) CdsCom_.field(f).setValue(*date);
-        else CdsCom_.field(f).setNull();
+    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtData, "DATA"},
+                                                                               {edtDtIniVige, "DT_INI_VIGE"},
+                                                                               {edtDtFimVige, "DT_FIM_VIGE"},
+                                                                               {edtDtIniPi, "DT_INI_PI"}}) {
+        if (const auto date = d->date())
+            CdsCom_.field(f).setValue(*date);
+        else
+            CdsCom_.field(f).setNull();
     }
 }
 
@@ -431,8 +442,10 @@ void TFrmComissao::ConfirmarClick() {
         fail(DBEdit2, QString::fromUtf8("Campo Portaria Inválido!"));
         return;
     }
-    for (auto [d, caption] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtData, "Data"}, {edtDtIniVige, "Inicio Vigência"}, {edtDtFimVige, "Fim Vigência"}, {edtDtIniPi, "Início do Ato"}}) {
+    for (auto [d, caption] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtData, "Data"},
+                                                                                     {edtDtIniVige, "Inicio Vigência"},
+                                                                                     {edtDtFimVige, "Fim Vigência"},
+                                                                                     {edtDtIniPi, "Início do Ato"}}) {
         if (!d->isValidInput()) {
             fail(d, QString::fromUtf8("Campo %1 Inválido!").arg(QString::fromUtf8(caption)));
             return;
@@ -496,7 +509,8 @@ void TFrmComissao::BtnexcluirClick() {
         sink_.show(this, MessageKind::Warning, QString::fromUtf8("Não existem registros para excluir!"));
         return;
     }
-    if (!sink_.ask(this, QString::fromUtf8("Atenção"), QString::fromUtf8("Deseja realmente excluir o Registro?"))) return;
+    if (!sink_.ask(this, QString::fromUtf8("Atenção"), QString::fromUtf8("Deseja realmente excluir o Registro?")))
+        return;
     const Value codcomiss = CdsCom_.field("CODCOMISS").value();
     try {
         if (!dm_.Conexao.inTransaction()) dm_.Conexao.startTransaction();

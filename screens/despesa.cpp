@@ -81,7 +81,8 @@ void TFrmDespesa::build() {
     pnTitulo = titlePanel(this, title);
     outer->addWidget(pnTitulo);
 
-    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"),
+                           style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Pesquisa = actionButton(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"),
                             style()->standardIcon(QStyle::SP_FileDialogContentsView));
     const SearchBox search = searchBox(this, QStringLiteral("Consulta Plano de Contas"),
@@ -105,8 +106,9 @@ void TFrmDespesa::build() {
     model_ = new DespesaModel(this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmDespesa::dataError);
     // The description takes the room left; the court's code stays in view at the right.
-    DBGrid1 = listGrid(this, model_, ColNome,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, ColNome, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     outer->addLayout(insetRow(DBGrid1), 1);
 
     Confirmar = confirmarButton(this);

@@ -38,9 +38,9 @@ namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string us(const QString& s) { return s.toStdString(); }
 
-const char* const kRoman[] = {"I",    "II",  "III",  "IV",  "V",    "VI",    "VII",  "VIII",
-                              "IX",   "X",   "XI",   "XII", "XIII", "XIV",   "XV",   "XVI",
-                              "XVII", "XVIII", "XIX", "XX", "XXI",  "XXII", "XXIII", "XXIV"};
+const char* const kRoman[] = {"I",    "II",    "III", "IV",  "V",    "VI",   "VII",   "VIII",
+                              "IX",   "X",     "XI",  "XII", "XIII", "XIV",  "XV",    "XVI",
+                              "XVII", "XVIII", "XIX", "XX",  "XXI",  "XXII", "XXIII", "XXIV"};
 
 enum PartColumn { PartItem, PartCodif, PartCadpro, PartQuant, PartValor };
 enum CertColumn { CertCodif, CertNcert, CertTipo, CertDtCert, CertDtVali, CertEspecif };
@@ -49,7 +49,8 @@ enum CertColumn { CertCodif, CertNcert, CertTipo, CertDtCert, CertDtVali, CertEs
 class CadproDelegate : public RecordSetDelegate {
 public:
     using RecordSetDelegate::RecordSetDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         QWidget* w = RecordSetDelegate::createEditor(parent, option, index);
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             e->setMaxLength(32767);
@@ -100,11 +101,14 @@ void markBound(QWidget* w, const char* field) { w->setProperty(kDataFieldPropert
 
 }  // namespace
 
-QStringList TFrmDisp::modalidades() { return {QStringLiteral("08 - Dispensa"), QStringLiteral("09 - Inexigibilidade")}; }
+QStringList TFrmDisp::modalidades() {
+    return {QStringLiteral("08 - Dispensa"), QStringLiteral("09 - Inexigibilidade")};
+}
 
 QStringList TFrmDisp::tiposFundamento() {
-    return {QStringLiteral("01 - DECRETO"), QStringLiteral("02 - PORTARIA"),        QStringLiteral("03 - RESOLUCAO"),
-            QStringLiteral("05 - LEI"),     QStringLiteral("06 - ATO LEGISLATIVO"), QStringLiteral("07 - DECRETO LEGISLATIVO")};
+    return {QStringLiteral("01 - DECRETO"),         QStringLiteral("02 - PORTARIA"),
+            QStringLiteral("03 - RESOLUCAO"),       QStringLiteral("05 - LEI"),
+            QStringLiteral("06 - ATO LEGISLATIVO"), QStringLiteral("07 - DECRETO LEGISLATIVO")};
 }
 
 QStringList TFrmDisp::basesLegais() {
@@ -135,8 +139,7 @@ QStringList TFrmDisp::basesLegais() {
 
 TFrmDisp::TFrmDisp(app::TFrmPrincipalSE& owner) : TFrmDisp(owner.dataModule(), owner.messageSink(), &owner) {}
 
-TFrmDisp::TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent)
-    : QDialog(parent), dm_(dm), sink_(sink) {
+TFrmDisp::TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent) : QDialog(parent), dm_(dm), sink_(sink) {
     loadScreenResources();
     build();
     // The screen sees the keys of its fields and grids before they do.
@@ -168,11 +171,11 @@ void TFrmDisp::build() {
     };
 
     dispModel_ = new DispModel({{"CODIGO", QString::fromUtf8("Código")},
-                                     {"NUMDISP", QString::fromUtf8("N.º Disp./Inexig.")},
-                                     {"MODALIDADE", QStringLiteral("Modalidade")},
-                                     {"OBJETO", QStringLiteral("Objeto")},
-                                     {"VALOR", QStringLiteral("Valor")}},
-                                    this);
+                                {"NUMDISP", QString::fromUtf8("N.º Disp./Inexig.")},
+                                {"MODALIDADE", QStringLiteral("Modalidade")},
+                                {"OBJETO", QStringLiteral("Objeto")},
+                                {"VALOR", QStringLiteral("Valor")}},
+                               this);
     DBGrid1 = new RecordSetView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setRecordSetModel(dispModel_);
@@ -318,10 +321,9 @@ void TFrmDisp::build() {
     for (int c = 0; c < 6; ++c) grid->setColumnStretch(c, c == 3 ? 2 : 1);
     grid->setRowStretch(13, 1);
 
-    order_ = {edtNumDisp,  cbModalidade, cbTipoFundam, edtNumFundam, edtNumComissao, edtDtInicio,
-              edtObjeto,   cbBaseLegal,  edtValor,     edtDtRetif,   edtDtPubl,      edtVeicPubl,
-              DBEdit7,     edtCpfResp,   edtNomeResp,  edtCargoResp, edtDescrResp,   cbEntidade,
-              chkCancelado, edtMotCanc,  edtDtPublCanc};
+    order_ = {edtNumDisp,  cbModalidade, cbTipoFundam, edtNumFundam, edtNumComissao, edtDtInicio, edtObjeto,
+              cbBaseLegal, edtValor,     edtDtRetif,   edtDtPubl,    edtVeicPubl,    DBEdit7,     edtCpfResp,
+              edtNomeResp, edtCargoResp, edtDescrResp, cbEntidade,   chkCancelado,   edtMotCanc,  edtDtPublCanc};
 
     // ---- Itens/Participantes and Certidões
     partModel_ = new RecordSetModel({{"ITEM", QStringLiteral("Item")},
@@ -335,15 +337,14 @@ void TFrmDisp::build() {
     DBGrid2->setRecordSetModel(partModel_);
     drawStriped(DBGrid2);
     auto* cadpro = new CadproDelegate(DBGrid2);
-    cadpro->setDrawColumnCell([this](const QModelIndex& index, CellState state) {
-        return DBGrid2->delegate()->cellStyle(index, state);
-    });
+    cadpro->setDrawColumnCell(
+        [this](const QModelIndex& index, CellState state) { return DBGrid2->delegate()->cellStyle(index, state); });
     DBGrid2->setItemDelegateForColumn(PartCadpro, cadpro);
     DBGrid2->horizontalHeader()->setStretchLastSection(true);
     auto* itens = new QVBoxLayout(TabItens);
     itens->addWidget(DBGrid2);
-    auto* hintItens = new QLabel(QString::fromUtf8("F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item"),
-                                 TabItens);
+    auto* hintItens = new QLabel(
+        QString::fromUtf8("F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item"), TabItens);
     itens->addWidget(hintItens);
 
     certModel_ = new RecordSetModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
@@ -445,7 +446,8 @@ void TFrmDisp::openDetails(std::int64_t codigo) {
         }
         d.model->setRecordSet(d.rs.active() ? &d.rs : nullptr);
         d.grid->resizeColumnsToContents();
-        for (int c = 0; c < d.model->columnCount(); ++c) d.grid->setColumnWidth(c, std::max(d.grid->columnWidth(c), 110));
+        for (int c = 0; c < d.model->columnCount(); ++c)
+            d.grid->setColumnWidth(c, std::max(d.grid->columnWidth(c), 110));
         d.grid->followCursor();
     }
 }
@@ -460,10 +462,15 @@ void TFrmDisp::showProcess() {
         const FieldDef* def = CdsDisp_.active() ? CdsDisp_.findFieldDef(field) : nullptr;
         if (def && def->type == FieldType::String && def->width > 0) e->setMaxLength(def->width);
     };
-    for (auto [e, f] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
-             {edtNumFundam, "NUM_FUNDAM"}, {edtNumComissao, "NUM_COMISSAO"}, {edtObjeto, "OBJETO"},
-             {edtVeicPubl, "VEIC_PUBL"},   {edtCpfResp, "CPF_RESP"},         {edtNomeResp, "NOME_RESP"},
-             {edtCargoResp, "CARGO_RESP"}, {edtDescrResp, "DESCR_RESP"},     {edtMotCanc, "MOT_CANC"}}) {
+    for (auto [e, f] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{edtNumFundam, "NUM_FUNDAM"},
+                                                                                 {edtNumComissao, "NUM_COMISSAO"},
+                                                                                 {edtObjeto, "OBJETO"},
+                                                                                 {edtVeicPubl, "VEIC_PUBL"},
+                                                                                 {edtCpfResp, "CPF_RESP"},
+                                                                                 {edtNomeResp, "NOME_RESP"},
+                                                                                 {edtCargoResp, "CARGO_RESP"},
+                                                                                 {edtDescrResp, "DESCR_RESP"},
+                                                                                 {edtMotCanc, "MOT_CANC"}}) {
         maxLength(e, f);
         e->setText(text(f));
         e->setCursorPosition(0);
@@ -476,8 +483,10 @@ void TFrmDisp::showProcess() {
     QString valor = text("VALOR");
     if (const auto d = Decimal::tryParse(valor.toStdString())) valor = qs(d->toFixed(2)).replace('.', ',');
     edtValor->setText(valor);
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtDtInicio, "DT_INICIO"}, {edtDtRetif, "DT_RETIF"}, {edtDtPubl, "DT_PUBL"}, {edtDtPublCanc, "DT_PUBL_CANC"}})
+    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtInicio, "DT_INICIO"},
+                                                                               {edtDtRetif, "DT_RETIF"},
+                                                                               {edtDtPubl, "DT_PUBL"},
+                                                                               {edtDtPublCanc, "DT_PUBL_CANC"}})
         d->setDate(any ? CdsDisp_.field(f).asDate() : std::nullopt);
     chkCancelado->setChecked(text("CANCELADO") == QLatin1String("S"));
 
@@ -496,7 +505,8 @@ void TFrmDisp::showProcess() {
     byCode(cbTipoFundam, text("TIPO_FUNDAM"));
     byCode(cbBaseLegal, text("BALSE_LEGAL"));
     const QString empresa = text("EMPRESA");
-    cbEntidade->setCurrentIndex(empresa.isEmpty() ? -1 : cbEntidade->findData(QVariant::fromValue(empresa.toLongLong())));
+    cbEntidade->setCurrentIndex(empresa.isEmpty() ? -1
+                                                  : cbEntidade->findData(QVariant::fromValue(empresa.toLongLong())));
 }
 
 void TFrmDisp::setButtons(bool edit) {
@@ -557,9 +567,7 @@ void TFrmDisp::enterEditMode(bool inserting) {
     edtNumDisp->setFocus();
 }
 
-void TFrmDisp::CdsDispNewRecord() {
-    CdsDisp_.field("CODIGO").setAsInteger(0);
-}
+void TFrmDisp::CdsDispNewRecord() { CdsDisp_.field("CODIGO").setAsInteger(0); }
 
 void TFrmDisp::BTNINCLUIRClick() {
     if (editMode_ || !CdsDisp_.active()) return;
@@ -662,8 +670,10 @@ bool TFrmDisp::checkFields() {
         fail(cbEntidade, QString::fromUtf8("Campo Entidade Inválido!"));
         return false;
     }
-    for (auto [d, caption] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtDtRetif, "Dt.Ratif.Ord."}, {edtDtPubl, "Data Public."}, {edtDtPublCanc, "Data Public. do Cancelamento"}}) {
+    for (auto [d, caption] :
+         std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtRetif, "Dt.Ratif.Ord."},
+                                                                 {edtDtPubl, "Data Public."},
+                                                                 {edtDtPublCanc, "Data Public. do Cancelamento"}}) {
         if (!d->isValidInput()) {
             fail(d, QString::fromUtf8("Campo %1 Inválido!").arg(QString::fromUtf8(caption)));
             return false;
@@ -687,8 +697,10 @@ std::optional<std::string> TFrmDisp::parseAmount(const QString& typed) {
 void TFrmDisp::storeProcess() {
     auto setText = [this](const char* field, const QString& v) {
         Field f = CdsDisp_.field(field);
-        if (v.isEmpty()) f.setNull();
-        else f.setAsString(us(v));
+        if (v.isEmpty())
+            f.setNull();
+        else
+            f.setAsString(us(v));
     };
     setText("NUMDISP", edtNumDisp->text().trimmed());
     setText("MODALIDADE", cbModalidade->currentText().left(2));
@@ -707,10 +719,14 @@ void TFrmDisp::storeProcess() {
     setText("CANCELADO", chkCancelado->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     setText("MOT_CANC", edtMotCanc->text());
     setText("EMPRESA", cbEntidade->currentIndex() < 0 ? QString() : cbEntidade->currentData().toString());
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{
-             {edtDtInicio, "DT_INICIO"}, {edtDtRetif, "DT_RETIF"}, {edtDtPubl, "DT_PUBL"}, {edtDtPublCanc, "DT_PUBL_CANC"}}) {
-        if (const auto date = d->date()) CdsDisp_.field(f).setValue(*date);
-        else CdsDisp_.field(f).setNull();
+    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtInicio, "DT_INICIO"},
+                                                                               {edtDtRetif, "DT_RETIF"},
+                                                                               {edtDtPubl, "DT_PUBL"},
+                                                                               {edtDtPublCanc, "DT_PUBL_CANC"}}) {
+        if (const auto date = d->date())
+            CdsDisp_.field(f).setValue(*date);
+        else
+            CdsDisp_.field(f).setNull();
     }
 }
 
@@ -723,10 +739,12 @@ bool TFrmDisp::checkDetails() {
         std::vector<std::pair<const char*, int>> required;  // field and its column
         std::vector<const char*> captions;
     };
+    // clang-format off
     Check checks[] = {
         {CdsPart_, DBGrid2, TabItens, "Itens/Participantes", {{"ITEM", PartItem}, {"CODIF", PartCodif}}, {"Item", "Cód.Fornec."}},
         {CdsCert_, DBGrid3, TabCertidoes, "Certidões", {{"CODIF", CertCodif}, {"NCERT", CertNcert}}, {"Cód.Fornec.", "Certidão"}},
     };
+    // clang-format on
     for (Check& c : checks) {
         if (!c.rs.active()) continue;
         // A new row left blank is dropped, as a grid does.
@@ -834,7 +852,8 @@ void TFrmDisp::BtnexcluirClick() {
         sink_.show(this, MessageKind::Warning, QString::fromUtf8("Não existem registros para excluir!"));
         return;
     }
-    if (!sink_.ask(this, QString::fromUtf8("Atenção"), QString::fromUtf8("Deseja realmente excluir o Registro?"))) return;
+    if (!sink_.ask(this, QString::fromUtf8("Atenção"), QString::fromUtf8("Deseja realmente excluir o Registro?")))
+        return;
     const Value codigo = CdsDisp_.field("CODIGO").value();
     try {
         if (!dm_.Conexao.inTransaction()) dm_.Conexao.startTransaction();
@@ -890,8 +909,10 @@ void TFrmDisp::writeLookup(RecordSetView* grid, const char* field, const QString
             }
         }
         Field f = rs->field(field);
-        if (value.isEmpty()) f.setNull();
-        else f.setAsString(us(value));
+        if (value.isEmpty())
+            f.setNull();
+        else
+            f.setAsString(us(value));
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -71,9 +71,12 @@ bool insideControl(const QWidget* w, const QWidget* form) {
 }
 
 void clearText(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-    else if (auto* t = qobject_cast<QTextEdit*>(w)) t->clear();
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->clear();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->clear();
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->clear();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->clear();
 }
 
 void setMode(QWidget* form, bool edit) {
@@ -178,7 +181,8 @@ SearchBox searchBox(QWidget* form, const QString& title, const QStringList& ways
     setUpperCase(s.text);
     for (const QString& way : ways) s.ways.push_back(new QRadioButton(way, s.box));
     s.ways.at(static_cast<std::size_t>(checked))->setChecked(true);
-    s.button = actionButton(s.box, "Pesquisar", QString(), form->style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
+    s.button =
+        actionButton(s.box, "Pesquisar", QString(), form->style()->standardIcon(QStyle::SP_FileDialogContentsView), 0);
     row->addWidget(s.text, 1);
     for (QRadioButton* r : s.ways) row->addWidget(r);
     row->addWidget(s.button);
@@ -263,7 +267,8 @@ ActionBar addActionBar(QWidget* form, QBoxLayout* outer, const ActionHandlers& o
     QStyle* style = form->style();
     ActionBar bar;
     bar.incluir = button("BTNINCLUIR", QStringLiteral("&Incluir"), style->standardIcon(QStyle::SP_FileIcon));
-    bar.alterar = button("btnAlterar", QStringLiteral("&Alterar"), style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bar.alterar =
+        button("btnAlterar", QStringLiteral("&Alterar"), style->standardIcon(QStyle::SP_FileDialogDetailedView));
     bar.excluir = button("Btnexcluir", QStringLiteral("&Excluir"), style->standardIcon(QStyle::SP_TrashIcon));
     bar.confirmar = confirmarButton(form);
     bar.confirmar->setProperty(kSelfManagedProperty, true);

@@ -32,7 +32,7 @@ class QWidget;
 namespace tcese {
 class Connection;
 class RecordSet;
-}
+}  // namespace tcese
 namespace tcese::app {
 class MessageSink;
 }

@@ -84,11 +84,13 @@ void TFrmOrcamento::build() {
 
     model_ = new RecordSetModel(orcColumns(), this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmOrcamento::dataError);
-    DBGrid1 = listGrid(this, model_, -1,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, -1, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     outer->addLayout(insetRow(DBGrid1), 1);
 
-    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"),
+                           style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Confirmar = confirmarButton(this);
     Fechar = fecharButton(this);
     outer->addLayout(buttonRow({}, {Alterar, Confirmar, Fechar}));
@@ -240,7 +242,8 @@ bool TFrmOrcamento::fileUnchanged() {
         for (int c = 0; c < CdsOrcamento_.fieldCount(); ++c) {
             const Value& now = CdsOrcamento_.field(c).value();
             const bool wasLoaded = row >= 0 && row < static_cast<int>(loadedRows_.size());
-            const Value before = wasLoaded ? loadedRows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(c)] : Value{};
+            const Value before =
+                wasLoaded ? loadedRows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(c)] : Value{};
             if (now != before) typed.emplace_back(CdsOrcamento_.fields()[static_cast<std::size_t>(c)].name, now);
         }
     }

@@ -56,8 +56,9 @@ void TFrmPesConta::build() {
     outer->addWidget(GroupBox1);
 
     model_ = new RecordSetModel(pesColumns(), this);
-    DBGrid1 = listGrid(this, model_, 2,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, 2, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     outer->addWidget(DBGrid1, 1);
 

@@ -21,8 +21,8 @@ namespace {
 enum Column { ColCodre, ColNomre, ColAtiva, ColDesativa, ColSituacao, ColRedutor };
 
 std::vector<GridColumn> pesColumns() {
-    return {{"CODRE", QStringLiteral("Cód.Despesa")},         {"NOMRE", QStringLiteral("Descrição Despesa")},
-            {"ANO_ATIVA", QStringLiteral("Ano Ativa")},       {"ANO_DESATIVA", QStringLiteral("Ano Desativa")},
+    return {{"CODRE", QStringLiteral("Cód.Despesa")},      {"NOMRE", QStringLiteral("Descrição Despesa")},
+            {"ANO_ATIVA", QStringLiteral("Ano Ativa")},    {"ANO_DESATIVA", QStringLiteral("Ano Desativa")},
             {"SITUACAO_ITEM", QStringLiteral("Situação")}, {"REDUTOR", QStringLiteral("Redutor")}};
 }
 
@@ -45,9 +45,9 @@ void TFrmPesDespesa::build() {
 
     auto* outer = new QVBoxLayout(this);
 
-    const SearchBox search =
-        searchBox(this, QStringLiteral("Consulta Despesa"),
-                  {QStringLiteral("Cód. Despesa TCE/SE"), QStringLiteral("Descrição")}, 0, [this] { PesquisarClick(); });
+    const SearchBox search = searchBox(this, QStringLiteral("Consulta Despesa"),
+                                       {QStringLiteral("Cód. Despesa TCE/SE"), QStringLiteral("Descrição")}, 0,
+                                       [this] { PesquisarClick(); });
     GroupBox1 = search.box;
     MaskEdit1 = search.text;
     RadioButton1 = search.ways[0];
@@ -56,8 +56,9 @@ void TFrmPesDespesa::build() {
     outer->addWidget(GroupBox1);
 
     model_ = new RecordSetModel(pesColumns(), this);
-    DBGrid1 = listGrid(this, model_, ColNomre,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, ColNomre, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     outer->addWidget(DBGrid1, 1);
 

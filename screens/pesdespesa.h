@@ -23,7 +23,8 @@ class TFrmPesDespesa : public QDialog {
     Q_OBJECT
 public:
     // `despesa`: the mapping screen's DESDIS record set, which receives the choice.
-    TFrmPesDespesa(RecordSet& despesa, std::filesystem::path iniFile, app::MessageSink& sink, QWidget* parent = nullptr);
+    TFrmPesDespesa(RecordSet& despesa, std::filesystem::path iniFile, app::MessageSink& sink,
+                   QWidget* parent = nullptr);
     ~TFrmPesDespesa() override;
 
     // Loads the court table; false (after showing why) when it cannot be read or

@@ -10,7 +10,9 @@ TFrmPesFornec::TFrmPesFornec(DataModule& dm, app::MessageSink& sink, QWidget* pa
                     {{{QString::fromUtf8("Código"), "CODIF", false},
                       {QString::fromUtf8("Nome"), "NOME", true},
                       {QString::fromUtf8("CPF/CNPJ"), "INSMF", false}}},
-                    {{"CODIF", QString::fromUtf8("Código")}, {"NOME", QString::fromUtf8("Nome")}, {"INSMF", QString::fromUtf8("CPF/CNPJ")}},
+                    {{"CODIF", QString::fromUtf8("Código")},
+                     {"NOME", QString::fromUtf8("Nome")},
+                     {"INSMF", QString::fromUtf8("CPF/CNPJ")}},
                     "CODIF"},
                    dm, sink, parent) {}
 

@@ -10,7 +10,9 @@ TFrmPesprod::TFrmPesprod(DataModule& dm, app::MessageSink& sink, QWidget* parent
                     {{{QString::fromUtf8("Código"), "CADPRO", false},
                       {QString::fromUtf8("Descrição"), "DISC1", true},
                       {QString::fromUtf8("Unidade"), "UNID1", false}}},
-                    {{"CADPRO", QString::fromUtf8("Código")}, {"DISC1", QString::fromUtf8("Descrição")}, {"UNID1", QString::fromUtf8("Unidade")}},
+                    {{"CADPRO", QString::fromUtf8("Código")},
+                     {"DISC1", QString::fromUtf8("Descrição")},
+                     {"UNID1", QString::fromUtf8("Unidade")}},
                     "CADPRO"},
                    dm, sink, parent) {}
 

@@ -103,9 +103,7 @@ void SearchDialog::run(const std::string& sql, const std::vector<Value>& params)
     DBGrid1->followCursor();
 }
 
-void SearchDialog::FormShow() {
-    run("SELECT * FROM " + def_.table + " ORDER BY " + def_.orderBy + " ASCENDING", {});
-}
+void SearchDialog::FormShow() { run("SELECT * FROM " + def_.table + " ORDER BY " + def_.orderBy + " ASCENDING", {}); }
 
 void SearchDialog::PesquisarClick() {
     const QRadioButton* radios[] = {RadioButton1, RadioButton2, RadioButton3};

@@ -16,8 +16,8 @@
 
 #include "app/messagesink.h"
 #include "app/principal.h"
-#include "screens/pesconta.h"
 #include "screens/funcoes.h"
+#include "screens/pesconta.h"
 
 namespace tcese::screens {
 
@@ -88,12 +88,13 @@ void TFrmPlano::build() {
     pnTitulo = titlePanel(this, QStringLiteral("Elenco do Plano de Contas"));
     outer->addWidget(pnTitulo);
 
-    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"),
+                           style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Pesquisa = actionButton(this, "Pesquisa", QStringLiteral("Pesquisar (F1)"),
                             style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    const SearchBox search = searchBox(this, QStringLiteral("Consulta Plano de Contas"),
-                                       {QStringLiteral("Conta"), QStringLiteral("Descrição")}, 0,
-                                       [this] { PesquisarClick(); });
+    const SearchBox search =
+        searchBox(this, QStringLiteral("Consulta Plano de Contas"),
+                  {QStringLiteral("Conta"), QStringLiteral("Descrição")}, 0, [this] { PesquisarClick(); });
     GroupBox1 = search.box;
     MaskEdit1 = search.text;
     RadioButton1 = search.ways[0];
@@ -109,8 +110,9 @@ void TFrmPlano::build() {
     model_ = new PlanoModel(this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmPlano::dataError);
     // The title takes the room left; bold red titles must not be cut short.
-    DBGrid1 = listGrid(this, model_, 1,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, 1, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     outer->addLayout(insetRow(DBGrid1), 1);
 
     Confirmar = confirmarButton(this);

@@ -84,22 +84,32 @@ const FieldDef* RecordSetModel::fieldDef(int column) const {
 }
 
 int RecordSetModel::maxLength(int column) const {
-    if (column >= 0 && column < static_cast<int>(columns_.size()) && columns_[static_cast<std::size_t>(column)].maxLength > 0)
+    if (column >= 0 && column < static_cast<int>(columns_.size()) &&
+        columns_[static_cast<std::size_t>(column)].maxLength > 0)
         return columns_[static_cast<std::size_t>(column)].maxLength;
     const FieldDef* def = fieldDef(column);
     if (!def) return 0;
     switch (def->type) {
-        case FieldType::String: return def->width;
-        case FieldType::Int16: return 6;   // -32768
-        case FieldType::Int32: return 11;  // -2147483648
-        case FieldType::Int64: return 20;
+        case FieldType::String:
+            return def->width;
+        case FieldType::Int16:
+            return 6;  // -32768
+        case FieldType::Int32:
+            return 11;  // -2147483648
+        case FieldType::Int64:
+            return 20;
         case FieldType::Fixed:
-        case FieldType::FixedFMT: return def->width > 0 ? def->width + 2 : 0;  // sign and comma
-        case FieldType::Date: return 10;                                       // dd/mm/yyyy
+        case FieldType::FixedFMT:
+            return def->width > 0 ? def->width + 2 : 0;  // sign and comma
+        case FieldType::Date:
+            return 10;  // dd/mm/yyyy
         case FieldType::DateTime:
-        case FieldType::SQLDateTime: return 19;  // dd/mm/yyyy hh:mm:ss
-        case FieldType::Time: return 8;
-        default: return 0;
+        case FieldType::SQLDateTime:
+            return 19;  // dd/mm/yyyy hh:mm:ss
+        case FieldType::Time:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -132,8 +142,9 @@ QString RecordSetModel::valueError(bool changedOnly) const {
                     .arg(text);
             for (const char32_t cp : text.toUcs4()) {
                 if (cp1252FromCodePoint(cp) >= 0) continue;
-                return QStringLiteral("O campo \"%1\" tem o caractere \"%2\", que não pode ser gravado "
-                                      "(não existe no Windows-1252 dos arquivos do TCE).")
+                return QStringLiteral(
+                           "O campo \"%1\" tem o caractere \"%2\", que não pode ser gravado "
+                           "(não existe no Windows-1252 dos arquivos do TCE).")
                     .arg(title, QString::fromUcs4(&cp, 1));
             }
         }
@@ -201,9 +212,12 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
     // The record indicator: current row, being edited, being appended.
     if (section != currentRow()) return QString();
     switch (rs_->mode()) {
-        case RecordSet::Mode::Browse: return QStringLiteral("\u25B6");
-        case RecordSet::Mode::Edit: return QStringLiteral("I");
-        case RecordSet::Mode::Insert: return QStringLiteral("*");
+        case RecordSet::Mode::Browse:
+            return QStringLiteral("\u25B6");
+        case RecordSet::Mode::Edit:
+            return QStringLiteral("I");
+        case RecordSet::Mode::Insert:
+            return QStringLiteral("*");
     }
     return {};
 }

@@ -18,7 +18,8 @@ namespace tcese::screens {
 
 // A colour in the 00BBGGRR numbering the screens' colours are given in.
 constexpr QRgb rgbFromBgr(std::uint32_t bgr) {
-    return qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    return qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 inline constexpr QRgb kOddRowColour = rgbFromBgr(14936279);   // light grey-green

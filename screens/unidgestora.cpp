@@ -24,11 +24,16 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 enum Column { ColEmpresa, ColCgc, ColNome, ColEndereco, ColBairro, ColCep, ColFone, ColFax, ColTipo, ColCodaudesp };
 
 std::vector<GridColumn> unidColumns() {
-    return {{"EMPRESA", QString::fromUtf8("Cód. Entidade")}, {"CGC", QStringLiteral("CNPJ"), 18},
-            {"NOME", QStringLiteral("Nome")},                {"ENDERECO", QString::fromUtf8("Endereço"), 60},
-            {"BAIRRO", QStringLiteral("Bairro"), 60},        {"CEP", QStringLiteral("CEP"), 9},
-            {"FONE", QStringLiteral("Telefone"), 15},        {"FAX", QStringLiteral("Fax"), 15},
-            {"TIPO", QStringLiteral("SubTipo")},             {"CODAUDESP", QString::fromUtf8("Cód. TCE")}};
+    return {{"EMPRESA", QString::fromUtf8("Cód. Entidade")},
+            {"CGC", QStringLiteral("CNPJ"), 18},
+            {"NOME", QStringLiteral("Nome")},
+            {"ENDERECO", QString::fromUtf8("Endereço"), 60},
+            {"BAIRRO", QStringLiteral("Bairro"), 60},
+            {"CEP", QStringLiteral("CEP"), 9},
+            {"FONE", QStringLiteral("Telefone"), 15},
+            {"FAX", QStringLiteral("Fax"), 15},
+            {"TIPO", QStringLiteral("SubTipo")},
+            {"CODAUDESP", QString::fromUtf8("Cód. TCE")}};
 }
 
 // The entity grid: code and name are the accounting product's, not this screen's.
@@ -49,7 +54,9 @@ public:
             const QString text = v.toString();
             bool ok = false;
             const qlonglong n = text.toLongLong(&ok);
-            if (ok) return (n < 0 ? QStringLiteral("-") : QString()) + QString::number(std::llabs(n)).rightJustified(6, '0');
+            if (ok)
+                return (n < 0 ? QStringLiteral("-") : QString()) +
+                       QString::number(std::llabs(n)).rightJustified(6, '0');
         }
         return v;
     }
@@ -97,11 +104,13 @@ void TFrmUnidGestora::build() {
 
     model_ = new UnidModel(unidColumns(), this);
     connect(model_, &RecordSetModel::dataError, this, &TFrmUnidGestora::dataError);
-    DBGrid1 = listGrid(this, model_, ColNome,
-                       [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
+    DBGrid1 = listGrid(this, model_, ColNome, [this](const QModelIndex& index, CellState state) {
+        return DBGrid1DrawColumnCell(index, state);
+    });
     outer->addLayout(insetRow(DBGrid1), 1);
 
-    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Alterar = actionButton(this, "Alterar", QStringLiteral("&Alterar"),
+                           style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Confirmar = confirmarButton(this);
     Fechar = fecharButton(this);
     outer->addLayout(buttonRow({}, {Alterar, Confirmar, Fechar}));

@@ -25,8 +25,8 @@ std::string errorEntry(const std::string& file, long line, const std::string& de
 }
 
 std::string courtQuery(std::string_view name) {
-    const auto file = std::filesystem::path(TCESE_SOURCE_DIR) / "tests" / "fixtures" / "queries" /
-                      (std::string(name) + ".sql");
+    const auto file =
+        std::filesystem::path(TCESE_SOURCE_DIR) / "tests" / "fixtures" / "queries" / (std::string(name) + ".sql");
     std::string sql = readFixture(file);
     while (sql.rfind("--", 0) == 0) sql.erase(0, sql.find('\n') + 1);  // comment lines first
     if (sql.empty() || sql.back() != ';') {
@@ -57,7 +57,6 @@ void GeneratorTest::setMonth(std::string month, std::string year) {
     period_.monthEnd = PegaDia(period_, period_.monthCode);
     applyPeriod();
 }
-
 
 std::vector<std::string> GeneratorTest::fileLines(const std::string& fileName) const {
     std::vector<std::string> r;

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "data/datamodule.h"
-#include "engine/runstep.h"
 #include "engine/exporter.h"
+#include "engine/runstep.h"
 #include "engine_support.h"
 #include "testdb.h"
 

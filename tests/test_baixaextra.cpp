@@ -7,9 +7,9 @@
 
 #include "config/encoding.h"
 #include "engine/fileformat.h"
-#include "generators/baixaextra.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/baixaextra.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -28,8 +28,8 @@ std::string reten(const std::string& tipo, const std::string& date, const std::s
 
 std::string contPag(const std::string& tipo, const std::string& date, const std::string& doc,
                     const std::string& valor) {
-    return "2" + padText("2007", 4) + padText("111201", 34) + tipo + date + "0001" + "012345" + "0000123456" + sp(2) + "05" +
-           padText(doc, 20) + date + valor + valor;
+    return "2" + padText("2007", 4) + padText("111201", 34) + tipo + date + "0001" + "012345" + "0000123456" + sp(2) +
+           "05" + padText(doc, 20) + date + valor + valor;
 }
 
 class BaixaExtraTest : public GeneratorTest {
@@ -60,7 +60,6 @@ protected:
         db.exec("insert into RATEIO_PAGAMENTO (PKEMP, NEMPG, EMPRESA, DTLAN, VALOR, CHEQN, CONTA) values ('" + pk +
                 "', 1, " + empresa + ", " + dtlan + ", " + valor + ", " + cheqn + ", '12345-6'); commit;");
     }
-
 };
 
 }  // namespace

@@ -22,9 +22,10 @@ class CliExport : public ::testing::Test {
 protected:
     void SetUp() override {
         ini = db.installAsYear("2007");
-        db.exec("insert into CADCLI (MEXER) values ('2007');"
-                "insert into TABEMPRESA (EMPRESA, NOME) values (1, 'Prefeitura Municipal de São José');"
-                "commit;");
+        db.exec(
+            "insert into CADCLI (MEXER) values ('2007');"
+            "insert into TABEMPRESA (EMPRESA, NOME) values (1, 'Prefeitura Municipal de São José');"
+            "commit;");
     }
     TestDatabase db;
     TempDir out;
@@ -41,8 +42,7 @@ TEST_F(CliExport, BadArgumentsAndMissingDatabaseExitWithTwo) {
     const Case cases[] = {
         {"export --month 13 --out " + out.str() + " --ini " + ini.string(), "mês inválido"},
         {"export --month 03 --out " + out.str() + " --ini " + ini.string() + " --entity 7", "entidade 07"},
-        {"export --month 03 --out " + out.str() + " --ini " + (db.dir() / "none.ini").string(),
-         "none.ini, não existe"},
+        {"export --month 03 --out " + out.str() + " --ini " + (db.dir() / "none.ini").string(), "none.ini, não existe"},
         {"export --out " + out.str(), "--month"},
     };
     for (const Case& c : cases) {
@@ -145,8 +145,7 @@ TEST(CliDemo, FolderWithAccentsWorksInAnyLocale) {
     const Outcome made = runTcese("demo --dir '" + demo + "'", "LC_ALL=C ");
     ASSERT_EQ(made.status, 0) << made.output;
     for (const char* env : {"", "LC_ALL=C ", "LANG= LC_ALL= "}) {
-        const Outcome o =
-            runTcese("export --month 03 --out '" + demo + "/saída' --ini '" + demo + "/Vora.ini'", env);
+        const Outcome o = runTcese("export --month 03 --out '" + demo + "/saída' --ini '" + demo + "/Vora.ini'", env);
         EXPECT_TRUE(o.status == 0 || o.status == 1) << env << "\n" << o.output;
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(demo) / "saída/Mensal/Empenho.txt")) << o.output;
     }

@@ -35,7 +35,8 @@ TEST(CliCheck, NamesFileAndLineOfEachProblem) {
          "Orgao.txt:3: o fechamento informa 2 registros, mas o arquivo tem 1"},
         {"trailer missing", "Orgao.txt", "1200714\r\n" + rec + "\r\n", "Orgao.txt:2: falta o registro de fechamento"},
         {"trailer short", "Orgao.txt", "1200714\r\n300000\r\n", "Orgao.txt:2: fechamento inválido"},
-        {"line ended by LF", "Orgao.txt", "1200714\r\n" + rec + "\n3000001\r\n", "Orgao.txt:2: linha terminada só com LF"},
+        {"line ended by LF", "Orgao.txt", "1200714\r\n" + rec + "\n3000001\r\n",
+         "Orgao.txt:2: linha terminada só com LF"},
         {"last line without end", "Orgao.txt", "1200714\r\n3000000", "Orgao.txt:2: a última linha não termina"},
         {"tab inside", "Orgao.txt", "1200714\r\n2\t" + rec.substr(2) + "\r\n3000001\r\n",
          "Orgao.txt:2: caractere de controle 0x09 na coluna 2"},
@@ -63,8 +64,7 @@ TEST(CliCheck, FileWithoutRecordsMustHaveNone) {
     writeBytes(dir.path() / "Mensal" / "SbGovPre.txt", "1200703\r\n2X\r\n3000001\r\n");
     const Outcome o = runTcese("check " + (dir.path() / "Mensal" / "SbGovPre.txt").string());
     EXPECT_EQ(o.status, 1) << o.output;
-    EXPECT_NE(o.output.find("SbGovPre.txt:2: registro de detalhe num arquivo que não tem registros"),
-              std::string::npos)
+    EXPECT_NE(o.output.find("SbGovPre.txt:2: registro de detalhe num arquivo que não tem registros"), std::string::npos)
         << o.output;
 }
 
@@ -84,8 +84,8 @@ TEST(CliCheck, FreshExportOfTheDemoPassesAndDamageIsFound) {
     ASSERT_EQ(runTcese("demo --dir " + demo).status, 0);
     const fs::path out = fs::path(demo) / "saida";
     for (const char* month : {"14", "03"}) {
-        const Outcome run = runTcese("export -q --month " + std::string(month) + " --out " + out.string() +
-                                     " --ini " + demo + "/Vora.ini");
+        const Outcome run = runTcese("export -q --month " + std::string(month) + " --out " + out.string() + " --ini " +
+                                     demo + "/Vora.ini");
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.output;
     }
     const Outcome fresh = runTcese("check " + out.string());
@@ -101,8 +101,7 @@ TEST(CliCheck, FreshExportOfTheDemoPassesAndDamageIsFound) {
     writeBytes(orgao, bytes);
     const Outcome damaged = runTcese("check " + out.string());
     EXPECT_EQ(damaged.status, 1) << damaged.output;
-    EXPECT_NE(damaged.output.find(orgao.string() + ":2: registro com 129 caracteres (esperado 130)"),
-              std::string::npos)
+    EXPECT_NE(damaged.output.find(orgao.string() + ":2: registro com 129 caracteres (esperado 130)"), std::string::npos)
         << damaged.output;
     EXPECT_NE(damaged.output.find((out / "Mensal" / "Bolsa.txt").string() + ":0: arquivo ausente"), std::string::npos)
         << damaged.output;

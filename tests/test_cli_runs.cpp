@@ -84,7 +84,7 @@ TEST_F(CliRuns, OnlyRewritesNamedFilesAndKeepsTheOtherEntriesOfTheLog) {
     EXPECT_EQ(part.status, 1) << part.output;
     EXPECT_TRUE(fs::exists(out / "Mensal" / "Empenho.txt"));
     EXPECT_FALSE(fs::exists(out / "Mensal" / "Contrato.txt"));  // not named: not written
-    EXPECT_EQ(entriesByFile(log), before);  // same entries, none twice
+    EXPECT_EQ(entriesByFile(log), before);                      // same entries, none twice
 
     // Standard output is one JSON object; messages go to standard error.
     const Outcome json = stdoutOf(run("--month 03 --only Empenho --format json --out " + out.string()));
@@ -120,7 +120,7 @@ TEST_F(CliRuns, BatchOfTwoEntitiesAndTwoMonthsMakesFourFolders) {
 
 TEST_F(CliRuns, BatchOfEntitiesAndMonthsGivesEachRunItsFolderAndLog) {
     const Outcome b = runTcese(run("--all-entities --month 02,03 --only Empenho --out " + out.string()));
-    EXPECT_EQ(b.status, 1) << b.output;  // the worst of the runs
+    EXPECT_EQ(b.status, 1) << b.output;                                               // the worst of the runs
     for (const char* run : {"01-02", "01-03", "02-02", "02-03", "03-02", "03-03"}) {  // the demo's three entities
         const std::string month = std::string(run).substr(3);
         EXPECT_TRUE(fs::exists(out / run / "Mensal" / "Empenho.txt")) << run;
@@ -160,9 +160,9 @@ TEST_F(CliRuns, ValidatePrintsTheExportLogWithoutWritingAndReportRendersIt) {
     std::size_t at = 0;
     int lines = 0;
     for (entries.first(); !entries.eof(); entries.next()) {
-        const std::string entry = entries.field("ARQUIVO").asString() + ":" + entries.field("LINHA").asString() +
-                                  ": " + entries.field("STATUS").asString() + ": " +
-                                  entries.field("DESCRICAO").asString() + "\n";
+        const std::string entry = entries.field("ARQUIVO").asString() + ":" + entries.field("LINHA").asString() + ": " +
+                                  entries.field("STATUS").asString() + ": " + entries.field("DESCRICAO").asString() +
+                                  "\n";
         const std::size_t found = text.output.find(entry, at);
         ASSERT_NE(found, std::string::npos) << entry << "\n" << text.output;
         at = found + entry.size();
@@ -183,7 +183,8 @@ TEST_F(CliRuns, ValidatePrintsTheExportLogWithoutWritingAndReportRendersIt) {
     // The report of the saved log as a PDF, whose text holds the log's entries.
     if (!withReport) GTEST_SKIP() << "built without the Qt programs";
     const std::string pdf = dir.str() + "log.pdf";
-    const Outcome rep = runTcese("report --month 03 --pdf " + pdf + " --ini " + demo + "/Vora.ini", "QT_QPA_PLATFORM= DISPLAY= ");
+    const Outcome rep =
+        runTcese("report --month 03 --pdf " + pdf + " --ini " + demo + "/Vora.ini", "QT_QPA_PLATFORM= DISPLAY= ");
     ASSERT_EQ(rep.status, 0) << rep.output;
     EXPECT_EQ(readBytes(pdf).substr(0, 5), "%PDF-");
     const Outcome pdfText = runShell("pdftotext " + pdf + " -");

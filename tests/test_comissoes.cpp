@@ -1,10 +1,10 @@
 // Commissions and their members: Comissao.txt and ComMemb.txt.
 #include <gtest/gtest.h>
 
-#include "generators/comissoes.h"
 #include "engine/fileformat.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/comissoes.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -43,10 +43,24 @@ TEST_F(ComissoesTest, ComissaoRecordsOfTheMonthsActs) {
     lines(kComissaoFile);  // each record against its length
     EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery("Comissao"));
     // 2 + ATO(2) + PORTARIA(10 I) + INI(8 D) + FIM(8 D) + ANO(4) + TIPO(1) + ARQ(50).
-    const std::string a = "2" "02" "0000122007" "20070306" "20080305" "2007" "1" +
-                          std::string("NOMCOMISSAO7.DOC") + std::string(50 - 16, ' ');
-    const std::string b = "2" "02" "1234567890" "        " "        " "2007" "5" +
-                          std::string("NOMCOMISSAO9.DOC") + std::string(50 - 16, ' ');
+    const std::string a =
+        "2"
+        "02"
+        "0000122007"
+        "20070306"
+        "20080305"
+        "2007"
+        "1" +
+        std::string("NOMCOMISSAO7.DOC") + std::string(50 - 16, ' ');
+    const std::string b =
+        "2"
+        "02"
+        "1234567890"
+        "        "
+        "        "
+        "2007"
+        "5" +
+        std::string("NOMCOMISSAO9.DOC") + std::string(50 - 16, ' ');
     const std::string bytes = readBytes(out.path() / "Comissao.txt");
     EXPECT_EQ(a.size(), 84u);
     EXPECT_EQ(kComissao.layout.recordLength(), 84);
@@ -60,9 +74,14 @@ TEST_F(ComissoesTest, ComissaoRecordsOfTheMonthsActs) {
 TEST_F(ComissoesTest, ComMembOneRecordPerDistinctMember) {
     lines(kComMembFile);
     EXPECT_EQ(dm.CdsGeral.source().sql, courtQuery("ComMemb"));
-    const std::string rec = "2" "02" "0000122007" "20070306" "11144477735" + std::string("JOS\xC9 DA CONCEI\xC7\xC3O") +
-                            std::string(50 - 17, ' ') + "ADVOGADO" + std::string(112, ' ') + "PRESIDENTE" +
-                            std::string(110, ' ');
+    const std::string rec =
+        "2"
+        "02"
+        "0000122007"
+        "20070306"
+        "11144477735" +
+        std::string("JOS\xC9 DA CONCEI\xC7\xC3O") + std::string(50 - 17, ' ') + "ADVOGADO" + std::string(112, ' ') +
+        "PRESIDENTE" + std::string(110, ' ');
     EXPECT_EQ(rec.size(), 322u);
     EXPECT_EQ(kComMemb.layout.recordLength(), 322);
     EXPECT_EQ(readBytes(out.path() / "ComMemb.txt"), "1200703\r\n" + rec + "\r\n3000001\r\n");

@@ -160,8 +160,9 @@ TEST_F(Db, TextKeepsCharPaddingAndIsWindows1252InTheDatabase) {
     db.execute("insert into T values ('AB', 'JOSÉ')");  // a UTF-8 literal in the SQL text
     db.execute("insert into T values (?, ?)", {S("ÇÃ"), S("CONCEIÇÃO")});
     RecordSet rs("rs");
-    db.open(rs, "select C, V, octet_length(V) as BYTES, ascii_val(substring(V from 4 for 1)) as QUARTA"
-                " from T order by V");
+    db.open(rs,
+            "select C, V, octet_length(V) as BYTES, ascii_val(substring(V from 4 for 1)) as QUARTA"
+            " from T order by V");
     EXPECT_EQ(rs.findFieldDef("C")->width, 6);
     EXPECT_EQ(rs.field("C").asString(), "ÇÃ    ");
     EXPECT_EQ(rs.field("V").asString(), "CONCEIÇÃO");
@@ -240,7 +241,7 @@ TEST_F(Db, QueryErrorCarriesStatementAndFirebirdReason) {
         EXPECT_NE(what.find("Table unknown"), std::string::npos);
         EXPECT_NE(e.code(), 0);
     }
-    EXPECT_FALSE(rs.active());  // closed, not left with the old rows
+    EXPECT_FALSE(rs.active());                                             // closed, not left with the old rows
     EXPECT_THROW(db.open(rs, "delete from rdb$database"), DatabaseError);  // not a query: not run
     EXPECT_THROW(db.execute("update NAO_EXISTE set A = 1"), DatabaseError);
     EXPECT_TRUE(db.isConnected());
@@ -283,8 +284,9 @@ TEST(Connection, BeforeConnectSetsThePathAndCreateRefusesAnExistingFile) {
     db.connect();
     EXPECT_TRUE(db.isConnected());
     RecordSet rs("rs");
-    db.open(rs, "select mon$sql_dialect as D, mon$page_size as P, rdb$character_set_name as CS"
-                " from mon$database cross join rdb$database");
+    db.open(rs,
+            "select mon$sql_dialect as D, mon$page_size as P, rdb$character_set_name as CS"
+            " from mon$database cross join rdb$database");
     EXPECT_EQ(rs.field("D").asInteger(), 3);
     EXPECT_EQ(rs.field("P").asInteger(), 8192);
     EXPECT_EQ(rs.field("CS").asString().substr(0, 7), "WIN1252");
@@ -337,16 +339,17 @@ TEST_F(Db, SnapshotSeesTheDatabaseAsItWasAndWritesNothing) {
 }
 
 TEST_F(Db, PreparedStatementConvertsParametersToTheDeclaredTypes) {
-    db.execute("create table T (N numeric(15,2), I smallint, D date, TS timestamp, F double precision,"
-               " C char(3), B boolean)");
+    db.execute(
+        "create table T (N numeric(15,2), I smallint, D date, TS timestamp, F double precision,"
+        " C char(3), B boolean)");
     Statement ins = db.prepare("insert into T values (?, ?, ?, ?, ?, ?, ?)");
     struct Case {
         std::vector<Value> params;
         const char* expected;  // N|I|D|TS|F|C|B
     };
     const Case cases[] = {
-        {{D("10.5"), I(7), Value(makeDate(2007, 1, 31)), Value(DateTime{makeDate(2007, 1, 31), TimeOfDay::of(10, 20, 30)}),
-          Value(0.25), S("X"), Value(true)},
+        {{D("10.5"), I(7), Value(makeDate(2007, 1, 31)),
+          Value(DateTime{makeDate(2007, 1, 31), TimeOfDay::of(10, 20, 30)}), Value(0.25), S("X"), Value(true)},
          "10.5|7|31/01/2007|31/01/2007 10:20:30|0.25|X  |True"},
         {{S("1234,56"), S("-3"), S("05/03/2007"), S("05/03/2007 08:00"), S("1.5"), S("ÁÉÍ"), S("F")},
          "1234.56|-3|05/03/2007|05/03/2007 08:00:00|1.5|ÁÉÍ|False"},
@@ -365,7 +368,7 @@ TEST_F(Db, PreparedStatementConvertsParametersToTheDeclaredTypes) {
         for (int i = 0; i < rs.fieldCount(); ++i) got += (i ? "|" : "") + rs.field(i).asString();
         EXPECT_EQ(got, c.expected);
     }
-    EXPECT_THROW(ins.execute({I(1)}), DatabaseError);  // wrong count
+    EXPECT_THROW(ins.execute({I(1)}), DatabaseError);    // wrong count
     EXPECT_THROW(ins.bind(0, S("abc")), DatabaseError);  // not a number
     EXPECT_THROW(ins.bind(1, I(40000)), DatabaseError);  // beyond SMALLINT
     EXPECT_THROW(ins.bind(2, S("31/02/2007")), DatabaseError);
@@ -483,7 +486,8 @@ protected:
 TEST_F(Apply, InsertUpdateAndDeleteAreWritten) {
     RecordSet& rs = dm.CdsAux;
     // Columns of other tables and expressions are read, never written.
-    db.open(rs, "select c.*, g.DESCR, c.VALOR * 2 as DOBRO from CONTA c left join GRUPO g on g.ID = c.ID order by c.ID");
+    db.open(rs,
+            "select c.*, g.DESCR, c.VALOR * 2 as DOBRO from CONTA c left join GRUPO g on g.ID = c.ID order by c.ID");
     EXPECT_EQ(rs.source().updateTable, "CONTA");
     rs.edit();
     rs.field("NOME").setAsString("UM ALTERADO");

@@ -10,10 +10,10 @@
 
 #include "data/datapacket.h"
 #include "engine/fileformat.h"
-#include "generators/catalogue.h"
-#include "generators/contas.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/catalogue.h"
+#include "generators/contas.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -138,10 +138,12 @@ protected:
 
 // The catalogue points steps 26 to 33 at these operations, with their record lengths.
 TEST_F(ContasTest, CatalogueStepsAndRecordLengths) {
+    // clang-format off
     const std::map<int, std::pair<std::string, int>> expected = {
         {26, {"Conta", 172}},    {27, {"FundAlt", 199}},  {28, {"UnidOrc", 61}},   {29, {"Projativ", 399}},
         {30, {"Programa", 129}}, {31, {"Orgao", 130}},    {32, {"FonteRec", 30}},  {33, {"AltOrc", 46}},
     };
+    // clang-format on
     for (const CatalogueStep& s : monthlyCatalogue()) {
         const auto it = expected.find(s.step);
         if (it == expected.end()) continue;
@@ -221,13 +223,13 @@ TEST_F(ContasTest, ContaRecordsAndChecks) {
 
     const std::string y = "2007";
     const std::string noBank = sp(22);
-    const std::string level1 = y + zeros(28) + "100000" + "0000100000" + sp(4) + pad("ATIVO", 50) + "01" + "2" +
-                               sp(4) + sp(34) + noBank + "00" + sp(4);
+    const std::string level1 = y + zeros(28) + "100000" + "0000100000" + sp(4) + pad("ATIVO", 50) + "01" + "2" + sp(4) +
+                               sp(34) + noBank + "00" + sp(4);
     const std::string bank = y + zeros(28) + "111101" + "0000111101" + "0012" + pad("CAIXA CONCEI\xC7\xC3O", 50) +
-                             "05" + "1" + "2006" + pad("111100", 34) + "001 " + "012345" + "0000123456" + "06" +
-                             "03" + sp(4);
-    const std::string revenue = y + zeros(28) + "311101" + "0000311101" + "99  " + pad("NAO CONSTA", 50) + "05" +
-                                "1" + "2006" + pad("311100", 34) + noBank + "07" + sp(4);
+                             "05" + "1" + "2006" + pad("111100", 34) + "001 " + "012345" + "0000123456" + "06" + "03" +
+                             sp(4);
+    const std::string revenue = y + zeros(28) + "311101" + "0000311101" + "99  " + pad("NAO CONSTA", 50) + "05" + "1" +
+                                "2006" + pad("311100", 34) + noBank + "07" + sp(4);
     const std::string level3 = y + zeros(28) + "112000" + "0000112000" + sp(4) + pad("BANCOS", 50) + "03" + "2" +
                                "2006" + pad("110000", 34) + noBank + "00" + sp(4);
     const std::string noSeq = y + zeros(28) + "111102" + "0000111102" + sp(4) + pad("APLICACOES", 50) + "05" + "1" +
@@ -375,7 +377,10 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
     budgetChanges();
     const std::string a10 = "0000000010", a11 = "0000000011";
     const DetailsCase cases[] = {
-        {&kFonteRec, "FonteRec", 30, "01",
+        {&kFonteRec,
+         "FonteRec",
+         30,
+         "01",
          {
              "01" + a10 + "01" + "000000000150050",
              "01" + a10 + "01" + "000000000009950",
@@ -386,7 +391,10 @@ TEST_F(ContasTest, FonteRecAndAltOrcRecords) {
          }},
         {&kFonteRec, "FonteRec", 30, "02", {"01" + a10 + "03" + "000000000030000"}},
         {&kFonteRec, "FonteRec", 30, "00", {"01" + a10 + "05" + "000000000007525"}},
-        {&kAltOrc, "AltOrc", 46, "01",
+        {&kAltOrc,
+         "AltOrc",
+         46,
+         "01",
          {
              "01" + a10 + "2001" + "31901100" + "001" + "00" + "1" + "000000000160000",
              "09" + a10 + "2001" + "31901100" + "001" + "00" + "2" + "-00000000020000",
@@ -419,7 +427,9 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
         "insert into TABPROJATIV values ('9001', 'RESTOS');"
         "insert into TABPROGRAMA values ('0001', 'APOIO ADMINISTRATIVO');"
         "insert into TABPROGRAMA values ('0002', 'EDUCAÇÃO BÁSICA');"
-        "insert into TABPROGRAMA values ('0003', '" + longName + "');"
+        "insert into TABPROGRAMA values ('0003', '" +
+        longName +
+        "');"
         "insert into TABPROGRAMA values ('0099', 'RESTOS');"
         "insert into TABORGAO values ('01', '001', 'GABINETE DO PREFEITO');"
         "insert into TABORGAO values ('02', '001', 'SECRETARIA DE EDUCAÇÃO');"
@@ -435,29 +445,47 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
         "commit;");
     const std::string y = "2007";
     const std::string gab = "MANUTEN\xC7\xC3O DO GABINETE", esc = "CONSTRU\xC7\xC3O DE ESCOLA";
-    const std::string projGab = y + "2001" + pad(gab, 120) + pad(gab, 250) + "01001" + pad("0101", 6) + "04" + "122" +
-                                "0001";
+    const std::string projGab =
+        y + "2001" + pad(gab, 120) + pad(gab, 250) + "01001" + pad("0101", 6) + "04" + "122" + "0001";
     const std::vector<std::string> orgaos = {
         y + "01001" + pad("GABINETE DO PREFEITO", 120),
         y + "02001" + pad("SECRETARIA DE EDUCA\xC7\xC3O", 120),
         y + "03001" + pad("C\xC2MARA", 120),
     };
     const DetailsCase cases[] = {
-        {&kUnidOrcMensal, "UnidOrc", 61, "01",
+        {&kUnidOrcMensal,
+         "UnidOrc",
+         61,
+         "01",
          {y + pad("0101", 6) + pad("GABINETE", 50), y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50)}},
-        {&kUnidOrcMensal, "UnidOrc", 61, "00",
+        {&kUnidOrcMensal,
+         "UnidOrc",
+         61,
+         "00",
          {y + pad("0101", 6) + pad("GABINETE", 50), y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50),
           y + pad("0301", 6) + pad("FUNDO", 50)}},
-        {&kProjativMensal, "Projativ", 399, "01",
+        {&kProjativMensal,
+         "Projativ",
+         399,
+         "01",
          {projGab, projGab,
           y + "1001" + pad(esc, 120) + pad(esc, 250) + "02001" + pad("0201", 6) + "12" + "361" + "0002"}},
-        {&kProjativMensal, "Projativ", 399, "00",
+        {&kProjativMensal,
+         "Projativ",
+         399,
+         "00",
          {projGab, projGab,
           y + "1001" + pad(esc, 120) + pad(esc, 250) + "02001" + pad("0201", 6) + "12" + "361" + "0002",
           y + "2002" + pad("FUNDO", 120) + pad("FUNDO", 250) + "03001" + pad("0301", 6) + "04" + "122" + "0003"}},
-        {&kProgramaMensal, "Programa", 129, "01",
+        {&kProgramaMensal,
+         "Programa",
+         129,
+         "01",
          {y + "0001" + pad("APOIO ADMINISTRATIVO", 120), y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120)}},
-        {&kProgramaMensal, "Programa", 129, "00",
+        {&kProgramaMensal,
+         "Programa",
+         129,
+         "00",
          {y + "0001" + pad("APOIO ADMINISTRATIVO", 120), y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120),
           y + "0003" + longName.substr(0, 120)}},
         {&kOrgaoMensal, "Orgao", 130, "01", orgaos},
@@ -469,7 +497,8 @@ TEST_F(ContasTest, MonthlyStructureFiles) {
 // Orgao alone runs its query before its file exists.
 TEST_F(ContasTest, OnlyOrgaoQueriesBeforeCreatingTheFile) {
     db.exec("drop table TABORGAO; drop table TABPROGRAMA; commit;");
-    const std::pair<const FileFormat*, const char*> cases[] = {{&kOrgaoMensal, "Orgao"}, {&kProgramaMensal, "Programa"}};
+    const std::pair<const FileFormat*, const char*> cases[] = {{&kOrgaoMensal, "Orgao"},
+                                                               {&kProgramaMensal, "Programa"}};
     for (const auto& [format, name] : cases) {
         EXPECT_THROW(writeFile(*ex, *format), GenerationError) << name;
         EXPECT_EQ(fs::exists(out.path() / (std::string(name) + ".txt")), std::string(name) != "Orgao") << name;

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "engine/fileformat.h"
-#include "generators/contratos.h"
 #include "engine/supportdocs.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/contratos.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kAditContAt[] = {  // AditCont.txt
     {"CONTRATO", 6, 16},
     {"TERMO_ADITIVO", 22, 16},
@@ -50,7 +51,9 @@ const CourtField kContratosAt[] = {  // Contrato.txt
     {"CONTRATO_ORIG_DISPENSA", 666, 1},
     {"CONTRATO_ORIG_OBRA", 667, 1},
 };
-const CourtField kPartContAt[] = {  // PartCont.txt
+// clang-format on
+const CourtField kPartContAt[] = {
+    // PartCont.txt
     {"CONTRATO", 6, 16},
 };
 
@@ -93,12 +96,13 @@ protected:
     }
 
     void contract(const Contract& c) {
-        db.exec("insert into CONTRATOS (CODIGO, OBJETO, VALCON, DTASSI, DTPUBL, VEICPUB, VIGENI, VIGENF, MODALI,"
-                " NPROLI, FLEGAL, TIPOCO, NUMOBRA, EMPRESA, CODIF, DTANULA, MOTIANU, DTPUBANU, VEICANU) values (" +
-                c.codigo + ", " + c.objeto + ", " + c.valcon + ", " + c.dtassi + ", " + c.dtpubl + ", " + c.veicpub +
-                ", " + c.vigeni + ", " + c.vigenf + ", " + c.modali + ", " + c.nproli + ", " + c.flegal + ", " +
-                c.tipoco + ", " + c.numobra + ", " + c.empresa + ", " + c.codif + ", " + c.dtanula + ", " +
-                c.motianu + ", " + c.dtpubanu + ", " + c.veicanu + "); commit;");
+        db.exec(
+            "insert into CONTRATOS (CODIGO, OBJETO, VALCON, DTASSI, DTPUBL, VEICPUB, VIGENI, VIGENF, MODALI,"
+            " NPROLI, FLEGAL, TIPOCO, NUMOBRA, EMPRESA, CODIF, DTANULA, MOTIANU, DTPUBANU, VEICANU) values (" +
+            c.codigo + ", " + c.objeto + ", " + c.valcon + ", " + c.dtassi + ", " + c.dtpubl + ", " + c.veicpub + ", " +
+            c.vigeni + ", " + c.vigenf + ", " + c.modali + ", " + c.nproli + ", " + c.flegal + ", " + c.tipoco + ", " +
+            c.numobra + ", " + c.empresa + ", " + c.codif + ", " + c.dtanula + ", " + c.motianu + ", " + c.dtpubanu +
+            ", " + c.veicanu + "); commit;");
     }
 
     // A commitment naming a contract: PKEMP, CONTRATO, DATAE, PROC.
@@ -107,8 +111,9 @@ protected:
     }
 
     void reset() {
-        db.exec("delete from CONTRATOS; delete from CONTRATOSADITAMENTO; delete from DESPES; delete from DESFOR;"
-                " commit;");
+        db.exec(
+            "delete from CONTRATOS; delete from CONTRATOSADITAMENTO; delete from DESPES; delete from DESFOR;"
+            " commit;");
         ex->emptyLog();
     }
 };
@@ -148,22 +153,21 @@ TEST_F(ContratosTest, DocumentName) {
 TEST_F(ContratosTest, ContratoRecord) {
     contract({});
     document("contr122007.doc");
-    const std::string record = std::string("2") +
-                               "2007" +                                          // ANO_CONTRATO
-                               zeros(10) + "122007" +                            // N_CONTRATO
-                               pad("REFORMA DA ESCOLA CONCEI\xC7\xC3O", 255) +   // OBJETIVO
-                               "000000015000050" +                               // VALOR_CONTRATO
-                               "20070310" + "20070312" +                         // celebration, publication
-                               pad("DI\xC1RIO OFICIAL", 120) +                   // VEIC_PUBLIC
-                               "20070310" + "20071231" +                         // validity
-                               sp(10) + sp(8) + sp(50) +                         // legal opinion
-                               "2007" + "17" + pad("005/2007", 16) +             // bidding process
-                               "2007" + sp(2) + sp(16) +                         // waiver process
-                               pad("CONTR122007.DOC", 50) +                      // document
-                               pad("2", 2) +                                     // TIPO_CONTRATO
-                               sp(50) +                                          // NOME_ARQUIVO_PARECER
-                               "0296" +                                          // DIA_VIGENCIA
-                               "1" + "0" + "0" + "1" + "0" + "1" +               // flags
+    const std::string record = std::string("2") + "2007" +                      // ANO_CONTRATO
+                               zeros(10) + "122007" +                           // N_CONTRATO
+                               pad("REFORMA DA ESCOLA CONCEI\xC7\xC3O", 255) +  // OBJETIVO
+                               "000000015000050" +                              // VALOR_CONTRATO
+                               "20070310" + "20070312" +                        // celebration, publication
+                               pad("DI\xC1RIO OFICIAL", 120) +                  // VEIC_PUBLIC
+                               "20070310" + "20071231" +                        // validity
+                               sp(10) + sp(8) + sp(50) +                        // legal opinion
+                               "2007" + "17" + pad("005/2007", 16) +            // bidding process
+                               "2007" + sp(2) + sp(16) +                        // waiver process
+                               pad("CONTR122007.DOC", 50) +                     // document
+                               pad("2", 2) +                                    // TIPO_CONTRATO
+                               sp(50) +                                         // NOME_ARQUIVO_PARECER
+                               "0296" +                                         // DIA_VIGENCIA
+                               "1" + "0" + "0" + "1" + "0" + "1" +              // flags
                                sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16) + sp(6);
     ASSERT_EQ(record.size(), 723u);
     EXPECT_EQ(lines(kContratoFile), (std::vector<std::string>{"1200703", record, "3000001"}));
@@ -206,6 +210,7 @@ TEST_F(ContratosTest, ContratoOriginsAndChecks) {
     const std::string c11 = "MODALIDADE DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO";
     const std::string c12 = "NÚMERO DO PROCESSO DE DISPENSA/INEXIGILIDADE NÃO PODE FICAR EM BRANCO";
     const std::string c13 = "TIPO DO CONTRATO NÃO PODE FICAR EM BRANCO";
+    // clang-format off
     const Case cases[] = {
         {"bidding contract without process number: zeros",
          {.modali = "'PREGAO PRESENCIAL'", .nproli = "null"},
@@ -289,6 +294,7 @@ TEST_F(ContratosTest, ContratoOriginsAndChecks) {
          {{"VALOR_CONTRATO", zeros(15)}, {"TIPO_CONTRATO", pad("3", 2)}},
          {}},
     };
+    // clang-format on
     document("CONTR122007.DOC");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -333,11 +339,12 @@ TEST_F(ContratosTest, NullAmountStopsTheFile) {
 
     reset();
     contract({.dtassi = "'2006-10-10'"});
-    db.exec("insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
-            " ('12/2007', 1, 'PRAZO', null, '2007-03-20'); commit;");
+    db.exec(
+        "insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
+        " ('12/2007', 1, 'PRAZO', null, '2007-03-20'); commit;");
     EXPECT_THROW(kAditContFile.write(*ex), GenerationError);
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("ADITCONT.TXT", 2, "VALOR DO TERMO ADITIVO NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{entry("ADITCONT.TXT", 2, "VALOR DO TERMO ADITIVO NÃO PODE FICAR EM BRANCO")}));
 }
 
 // An amendment: registration date as celebration, publication and start date, the
@@ -345,43 +352,46 @@ TEST_F(ContratosTest, NullAmountStopsTheFile) {
 TEST_F(ContratosTest, AditContRecord) {
     contract({.dtassi = "'2006-11-05'"});
     contract({.codigo = "'9/2007'", .empresa = "2"});  // another entity's contract
-    const std::string descricao = "PRORROGAÇÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DO PRAZO" +
-                                  std::string(279, 'X');
-    db.exec("insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN, DATAENCERRAMENTO) values"
-            " ('12/2007', 1, '" + descricao + "', 2500, '2007-03-20', '2007-06-18');"
-            " insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
-            " ('12/2007', 2, 'FORA DO MES', 10, '2007-02-20');"
-            " insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
-            " ('9/2007', 1, 'OUTRA ENTIDADE', 10, '2007-03-20'); commit;");
+    const std::string descricao =
+        "PRORROGAÇÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'DO PRAZO" + std::string(279, 'X');
+    db.exec(
+        "insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN, DATAENCERRAMENTO) values"
+        " ('12/2007', 1, '" +
+        descricao +
+        "', 2500, '2007-03-20', '2007-06-18');"
+        " insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
+        " ('12/2007', 2, 'FORA DO MES', 10, '2007-02-20');"
+        " insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
+        " ('9/2007', 1, 'OUTRA ENTIDADE', 10, '2007-03-20'); commit;");
     document("AdCont122007-1.Doc");
     const std::string text = "PRORROGA\xC7\xC3O  DO PRAZO" + std::string(279, 'X');
-    const std::string record = std::string("2") +
-                               "2006" +                               // ANO_CONTRATO
-                               zeros(10) + "122007" +                 // CONTRATO
-                               zeros(15) + "1" +                      // TERMO_ADITIVO
-                               "1" + "03" +                           // TIPO_TERMO, TIPO_AJUSTE
-                               text.substr(0, 255) +                  // OBJETIVO
-                               "000000000250000" +                    // VALOR
-                               "20070320" + "20070320" +              // celebration, publication
-                               sp(120) +                              // NOME_VEIC
-                               "20070320" + "20070618" +              // validity
-                               zeros(10) + sp(8) + sp(50) +           // legal opinion
-                               pad("ADCONT122007-1.DOC", 50) +        // ARQUIVO_ADITIVO
-                               sp(50) +                               // ARQUIVO_PARECER
-                               text.substr(0, 120) +                  // ESPECIFICACAO
+    const std::string record = std::string("2") + "2006" +      // ANO_CONTRATO
+                               zeros(10) + "122007" +           // CONTRATO
+                               zeros(15) + "1" +                // TERMO_ADITIVO
+                               "1" + "03" +                     // TIPO_TERMO, TIPO_AJUSTE
+                               text.substr(0, 255) +            // OBJETIVO
+                               "000000000250000" +              // VALOR
+                               "20070320" + "20070320" +        // celebration, publication
+                               sp(120) +                        // NOME_VEIC
+                               "20070320" + "20070618" +        // validity
+                               zeros(10) + sp(8) + sp(50) +     // legal opinion
+                               pad("ADCONT122007-1.DOC", 50) +  // ARQUIVO_ADITIVO
+                               sp(50) +                         // ARQUIVO_PARECER
+                               text.substr(0, 120) +            // ESPECIFICACAO
                                "0090" + "1" + "0";
     ASSERT_EQ(record.size(), 756u);
     EXPECT_EQ(lines(kAditContFile), (std::vector<std::string>{"1200703", record, "3000001"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("ADITCONT.TXT", 2, "VEÍCULO DE PUBLICAÇÃO NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{entry("ADITCONT.TXT", 2, "VEÍCULO DE PUBLICAÇÃO NÃO PODE FICAR EM BRANCO")}));
 }
 
 // An amendment without number and description: its entries in record order, and a
 // document name made of nothing but ".DOC".
 TEST_F(ContratosTest, AditContChecks) {
     contract({});
-    db.exec("insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
-            " ('12/2007', null, null, 0, '2007-03-20'); commit;");
+    db.exec(
+        "insert into CONTRATOSADITAMENTO (CONTRATO, TERMO, DESCRICAO, VALOR, DTLAN) values"
+        " ('12/2007', null, null, 0, '2007-03-20'); commit;");
     const std::vector<std::string> got = lines(kAditContFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[1].size(), 756u);
@@ -398,8 +408,12 @@ TEST_F(ContratosTest, AditContChecks) {
 }
 
 TEST_F(ContratosTest, CancContRecord) {
-    contract({.codigo = "'7/2006'", .dtassi = "'2006-05-02'", .dtanula = "'2007-03-05'",
-              .motianu = "'RESCISÃO AMIGÁVEL'", .dtpubanu = "'2007-03-06'", .veicanu = "'DIÁRIO OFICIAL'"});
+    contract({.codigo = "'7/2006'",
+              .dtassi = "'2006-05-02'",
+              .dtanula = "'2007-03-05'",
+              .motianu = "'RESCISÃO AMIGÁVEL'",
+              .dtpubanu = "'2007-03-06'",
+              .veicanu = "'DIÁRIO OFICIAL'"});
     contract({.codigo = "'8/2006'", .dtanula = "'2007-02-05'", .motianu = "'OUTRO MES'"});
     contract({.codigo = "'9/2006'"});  // not cancelled
     const std::string record = std::string("2") + "2006" + zeros(11) + "72006" + "20070305" +
@@ -488,6 +502,6 @@ TEST_F(ContratosTest, PartCont) {
     const std::vector<std::string> got = lines(kPartContFile);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(fieldAt(kPartContAt, got[1], "CONTRATO"), sp(16));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("PARTCONT.TXT", 2, "NUMERO DO CONTRATO NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{entry("PARTCONT.TXT", 2, "NUMERO DO CONTRATO NÃO PODE FICAR EM BRANCO")}));
 }

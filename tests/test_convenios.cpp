@@ -4,9 +4,9 @@
 #include <map>
 
 #include "engine/fileformat.h"
-#include "generators/convenios.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/convenios.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -14,6 +14,7 @@ using namespace tcese::testing;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kAditConvAt[] = {  // AditConv.txt
     {"CONVENIO", 6, 16},
     {"ADITIVO", 22, 16},
@@ -41,6 +42,7 @@ const CourtField kConvenioAt[] = {  // Convenio.txt
     {"DADO_PUBL", 681, 1},
     {"CONVENIO_OBRA", 683, 1},
 };
+// clang-format on
 
 constexpr const char* kMenu = "MÓDULO CONTAS - MENU CADASTROS AUXILIARES < 8-CONVÊNIOS";
 
@@ -70,11 +72,12 @@ protected:
     void SetUp() override { usePeriodFolder(); }
 
     void agreement(const Agreement& a) {
-        db.exec("insert into CADCONV (CONVENIO, NUMCONV, ESPECIF, VALOR, DATA, DTPUB, DTVENC, CONTA, TIPO, NUMOBRA,"
-                " CODIF, EMPRESA) values (" +
-                a.convenio + ", " + a.numconv + ", " + a.especif + ", " + a.valor + ", " + a.data + ", " + a.dtpub +
-                ", " + a.dtvenc + ", " + a.conta + ", " + a.tipo + ", " + a.numobra + ", " + a.codif + ", " +
-                a.empresa + "); commit;");
+        db.exec(
+            "insert into CADCONV (CONVENIO, NUMCONV, ESPECIF, VALOR, DATA, DTPUB, DTVENC, CONTA, TIPO, NUMOBRA,"
+            " CODIF, EMPRESA) values (" +
+            a.convenio + ", " + a.numconv + ", " + a.especif + ", " + a.valor + ", " + a.data + ", " + a.dtpub + ", " +
+            a.dtvenc + ", " + a.conta + ", " + a.tipo + ", " + a.numobra + ", " + a.codif + ", " + a.empresa +
+            "); commit;");
     }
 
     // CONVENIO, TERMO, DESCRICAO, VALOR, DTLAN, DATAENCERRAMENTO.
@@ -104,7 +107,7 @@ TEST_F(ConveniosTest, LayoutLengths) {
 // The statements are the court's texts with month, year and entity inserted. A
 // month without agreements gives files of header and trailer only.
 TEST_F(ConveniosTest, QueriesAndEmptyMonth) {
-    agreement({.data = "'2007-04-10'"});  // another month
+    agreement({.data = "'2007-04-10'"});           // another month
     agreement({.convenio = "6", .empresa = "2"});  // another entity
     amendment("5, 1, 'FORA DO MES', 10, '2007-02-20', null");
     for (const GeneratedFile* f : {&kConvenioFile, &kAditConvFile, &kPartConvFile}) {
@@ -122,9 +125,11 @@ TEST_F(ConveniosTest, ConvenioRecord) {
     db.exec("insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '001', '1234-5', '12345-6'); commit;");
     document("conv32007.doc");
     document("PlapConv32007.DOC");
-    const std::string text = "CONV\xCANIO DE SA\xDA" "DE - CONCEI\xC7\xC3O " + std::string(260, 'X');
-    const std::string record = std::string("2") +
-                               "2007" +                        // ANO_CONVENIO
+    const std::string text =
+        "CONV\xCANIO DE SA\xDA"
+        "DE - CONCEI\xC7\xC3O " +
+        std::string(260, 'X');
+    const std::string record = std::string("2") + "2007" +     // ANO_CONVENIO
                                zeros(11) + "32007" +           // CONVENIO
                                text.substr(0, 250) +           // DESCRICAO
                                zeros(7) + "15000050" +         // VALOR_CONVENIO
@@ -152,6 +157,7 @@ TEST_F(ConveniosTest, ConvenioFieldsAndChecks) {
         std::map<std::string, std::string> fields;
         std::vector<std::string> logged;  // descriptions, in order
     };
+    // clang-format off
     const Case cases[] = {
         {"not published",
          {.dtpub = "null"},
@@ -178,6 +184,7 @@ TEST_F(ConveniosTest, ConvenioFieldsAndChecks) {
          {{"DESCRICAO", sp(250)}, {"TIPO_CONVENIO", sp(2)}},
          {"DESCRIÇÃO DO CONVENIO NÃO PODE FICAR EM BRANCO"}},
     };
+    // clang-format on
     document("CONV32007.DOC");
     document("PLAPCONV32007.DOC");
     for (const Case& k : cases) {
@@ -198,8 +205,9 @@ TEST_F(ConveniosTest, ConvenioFieldsAndChecks) {
 // record misses its documents on its own line, agreement document first.
 TEST_F(ConveniosTest, ConvenioTwiceAndMissingDocuments) {
     agreement({});
-    db.exec("insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '001', '1234-5', '12345-6');"
-            " insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '104', '0987', '12345-6'); commit;");
+    db.exec(
+        "insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '001', '1234-5', '12345-6');"
+        " insert into DESCON (EMPRESA, BANCO, AGENCIA, CONTA) values (1, '104', '0987', '12345-6'); commit;");
     document("PLAPCONV32007.DOC");
     std::vector<std::string> got = lines(kConvenioFile);
     ASSERT_EQ(got.size(), 4u);
@@ -235,21 +243,20 @@ TEST_F(ConveniosTest, AditConvRecord) {
     amendment("5, 3, 'FORA DO MES', 10, '2007-02-15', null");
     amendment("6, 1, 'OUTRA ENTIDADE', 10, '2007-03-15', null");
     document("adconv5-2.doc");
-    const std::string record = std::string("2") +
-                               "2006" +                               // ANO_CONVENIO
-                               zeros(11) + "32006" +                  // CONVENIO
-                               zeros(15) + "2" +                      // ADITIVO
-                               "1" + "3 " +                           // TIPO, TIPO_AJUSTE
+    const std::string record = std::string("2") + "2006" +               // ANO_CONVENIO
+                               zeros(11) + "32006" +                     // CONVENIO
+                               zeros(15) + "2" +                         // ADITIVO
+                               "1" + "3 " +                              // TIPO, TIPO_AJUSTE
                                pad("PRORROGA\xC7\xC3O DO PRAZO", 250) +  // OBJETIVO
-                               zeros(9) + "123456" +                  // VALOR
-                               "20070315" + "20070315" +              // celebration, publication
-                               pad("N\xC3O CONSTA", 120) +            // VEIC_PUBL
-                               "20070315" + "20071231" +              // start, end
-                               sp(10) + sp(8) + sp(50) +              // legal opinion
-                               pad("ADCONV5-2.DOC", 50) +             // NOME_ARQ_ADITIVO
-                               sp(50) +                               // NOME_ARQ_PARECER
-                               pad("ADCONVPLAPLIC5-2.DOC", 50) +      // NOME_PLANO_APLIC
-                               sp(120) +                              // ESPECIFICACAO
+                               zeros(9) + "123456" +                     // VALOR
+                               "20070315" + "20070315" +                 // celebration, publication
+                               pad("N\xC3O CONSTA", 120) +               // VEIC_PUBL
+                               "20070315" + "20071231" +                 // start, end
+                               sp(10) + sp(8) + sp(50) +                 // legal opinion
+                               pad("ADCONV5-2.DOC", 50) +                // NOME_ARQ_ADITIVO
+                               sp(50) +                                  // NOME_ARQ_PARECER
+                               pad("ADCONVPLAPLIC5-2.DOC", 50) +         // NOME_PLANO_APLIC
+                               sp(120) +                                 // ESPECIFICACAO
                                "1" + "0";
     ASSERT_EQ(record.size(), 797u);
     EXPECT_EQ(lines(kAditConvFile), (std::vector<std::string>{"1200703", record, "3000001"}));
@@ -300,12 +307,13 @@ TEST_F(ConveniosTest, PartConv) {
         agreement({.convenio = "6", .numconv = "'4/2007'", .codif = "99"});  // party not registered
         db.exec(std::string("insert into DESFOR (CODIF, CODTIP, INSMF) values (10, ") + k.codtip + ", " + k.insmf +
                 "); commit;");
-        const std::string record = "2" + std::string("2007") + zeros(11) + "32007" + k.tipo + k.numero +
-                                   zeros(7) + "15000050";
+        const std::string record =
+            "2" + std::string("2007") + zeros(11) + "32007" + k.tipo + k.numero + zeros(7) + "15000050";
         ASSERT_EQ(record.size(), 51u);
         EXPECT_EQ(lines(kPartConvFile), (std::vector<std::string>{"1200703", record, "3000001"}));
         std::vector<std::string> expected;
-        if (k.logged) expected.push_back(entry("PARTCONV.TXT", 2, "CNPJ OU CPF DO PARTICIPANTE NÃO PODE FICAR EM BRANCO"));
+        if (k.logged)
+            expected.push_back(entry("PARTCONV.TXT", 2, "CNPJ OU CPF DO PARTICIPANTE NÃO PODE FICAR EM BRANCO"));
         EXPECT_EQ(entries(), expected);
     }
 }
@@ -336,8 +344,8 @@ TEST_F(ConveniosTest, NullAmountStopsTheFile) {
             ADD_FAILURE() << "no error";
         } catch (const GenerationError& e) {
             const std::string msg = e.what();
-            for (const std::string& part : {std::string(k.f->name) + ".txt", std::string("linha 2"),
-                                           std::string("campo ") + k.field})
+            for (const std::string& part :
+                 {std::string(k.f->name) + ".txt", std::string("linha 2"), std::string("campo ") + k.field})
                 EXPECT_NE(msg.find(part), std::string::npos) << part << " not in: " << msg;
         }
         ex->closeExportFile();

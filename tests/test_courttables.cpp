@@ -53,6 +53,7 @@ TEST(DevolveCodre, LooksUpExactThenZeroedFromTheRight) {
     struct Case {
         const char* code;
         const char* expected;
+        // clang-format off
     } cases[] = {
         {"1.1.1.2.02.00", "11120000"},  // found with its last three digits zeroed
         {"1.1.2.1.01.00", "11210100"},  // first match by zeroing is marked "N": the local digits
@@ -66,6 +67,7 @@ TEST(DevolveCodre, LooksUpExactThenZeroedFromTheRight) {
         {"345678", "340000"},           // six digits: up to four zeroed
         {"356789", "356789"},           // 300000 would need five
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(codes.devolve(c.code), c.expected) << c.code;
 }
 

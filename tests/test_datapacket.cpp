@@ -16,8 +16,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<FieldDef> logFields() {
-    return {{"ARQUIVO", FieldType::String, 50}, {"STATUS", FieldType::String, 100}, {"LINHA", FieldType::Int32},
-            {"DESCRICAO", FieldType::String, 5000}, {"RESOLVER", FieldType::String, 5000}, {"DATA", FieldType::Date},
+    return {{"ARQUIVO", FieldType::String, 50},
+            {"STATUS", FieldType::String, 100},
+            {"LINHA", FieldType::Int32},
+            {"DESCRICAO", FieldType::String, 5000},
+            {"RESOLVER", FieldType::String, 5000},
+            {"DATA", FieldType::Date},
             {"HORA", FieldType::Time}};
 }
 
@@ -54,8 +58,7 @@ class DatapacketFile : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("tcese_dp_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() / ("tcese_dp_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(dir_);
     }
     void TearDown() override {
@@ -73,6 +76,7 @@ TEST(DatapacketEscape, EachCharacterOfTheTableAndBeyondCp1252) {
     const struct {
         const char* text;
         const char* written;
+        // clang-format off
     } cases[] = {
         {"a<b>c", "a&lt;b&gt;c"},
         {"P&D", "P&amp;D"},
@@ -86,6 +90,7 @@ TEST(DatapacketEscape, EachCharacterOfTheTableAndBeyondCp1252) {
         {"ł", "&#322;"},       // not in Windows-1252
         {"ok 😀", "ok &#128512;"},  // nor is an emoji
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(escapeDatapacketValue(c.text), c.written) << c.text;
         RecordSet rs = emptyTable({{"T", FieldType::String, 20}});
@@ -118,17 +123,16 @@ TEST(DatapacketEscape, ControlCharactersXmlCannotCarryAreRefused) {
 
 TEST(DatapacketLayout, EmptyLogHasItsSevenFieldsAndEmptyRowdata) {
     RecordSet log = emptyTable(logFields(), "CdsLog");
-    const std::string expected =
-        std::string(kDecl) +
-        "\r\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"ARQUIVO\" fieldtype=\"string\" WIDTH=\"50\"/>"
-        "<FIELD attrname=\"STATUS\" fieldtype=\"string\" WIDTH=\"100\"/>"
-        "<FIELD attrname=\"LINHA\" fieldtype=\"i4\"/>"
-        "<FIELD attrname=\"DESCRICAO\" fieldtype=\"string\" WIDTH=\"5000\"/>"
-        "<FIELD attrname=\"RESOLVER\" fieldtype=\"string\" WIDTH=\"5000\"/>"
-        "<FIELD attrname=\"DATA\" fieldtype=\"date\"/>"
-        "<FIELD attrname=\"HORA\" fieldtype=\"time\"/>"
-        "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>\r\n";
+    const std::string expected = std::string(kDecl) +
+                                 "\r\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                 "<FIELD attrname=\"ARQUIVO\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                                 "<FIELD attrname=\"STATUS\" fieldtype=\"string\" WIDTH=\"100\"/>"
+                                 "<FIELD attrname=\"LINHA\" fieldtype=\"i4\"/>"
+                                 "<FIELD attrname=\"DESCRICAO\" fieldtype=\"string\" WIDTH=\"5000\"/>"
+                                 "<FIELD attrname=\"RESOLVER\" fieldtype=\"string\" WIDTH=\"5000\"/>"
+                                 "<FIELD attrname=\"DATA\" fieldtype=\"date\"/>"
+                                 "<FIELD attrname=\"HORA\" fieldtype=\"time\"/>"
+                                 "</FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>\r\n";
     EXPECT_EQ(datapacketToString(log), expected);
 
     RecordSet back = reload(log);
@@ -154,7 +158,8 @@ TEST(DatapacketLayout, FieldFlagsDecimalsAndRowState) {
               std::string::npos)
         << xml;
     // Appended to a table created empty: a pending insert.
-    EXPECT_NE(xml.find("<ROWDATA><ROW RowState=\"4\" CODIGO=\"7\" VALOR=\"-0.5\"/></ROWDATA>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ROWDATA><ROW RowState=\"4\" CODIGO=\"7\" VALOR=\"-0.5\"/></ROWDATA>"), std::string::npos)
+        << xml;
 
     RecordSet back = reload(rs);
     const FieldDef& k = back.fields()[0];
@@ -188,9 +193,12 @@ TEST(DatapacketTypes, EveryTypeIsWrittenAsTheLayoutSaysAndReadsBack) {
         {{"S", FieldType::Time}, TimeOfDay::of(10, 22, 33), "10:22:33000"},
         {{"S", FieldType::Time}, TimeOfDay::of(0, 0, 0), "00:00:00000"},
         {{"S", FieldType::DateTime}, DateTime{makeDate(2007, 3, 1), {}}, "20070301"},
-        {{"S", FieldType::DateTime}, DateTime{makeDate(2007, 3, 1), TimeOfDay::of(23, 59, 59, 999)},
+        {{"S", FieldType::DateTime},
+         DateTime{makeDate(2007, 3, 1), TimeOfDay::of(23, 59, 59, 999)},
          "20070301T23:59:59999"},
-        {{"S", FieldType::SQLDateTime}, DateTime{makeDate(1999, 12, 31), TimeOfDay::of(0, 0, 1)}, "19991231T00:00:01000"},
+        {{"S", FieldType::SQLDateTime},
+         DateTime{makeDate(1999, 12, 31), TimeOfDay::of(0, 0, 1)},
+         "19991231T00:00:01000"},
         {{"S", FieldType::Memo}, std::string("linha 1\r\nlinha 2"), "linha 1&#013;&#010;linha 2"},
         {{"S", FieldType::Blob}, std::string("\x00\xFF\x41", 3), "AP9B"},
         {{"S", FieldType::Blob}, std::string("\xFB\xEF", 2), "++8="},
@@ -259,11 +267,12 @@ TEST(DatapacketTypes, NullStaysAbsentAndEmptyTextStaysEmpty) {
 TEST(DatapacketNames, NamesThatAreNotXmlNamesTravelAsFieldname) {
     RecordSet rs = emptyTable({{"NUM DOC", FieldType::String, 10},
                                {"VALOR#", FieldType::Int32},
-                               {"NUM_DOC", FieldType::Int32},  // collides with the first one's attrname
+                               {"NUM_DOC", FieldType::Int32},   // collides with the first one's attrname
                                {"RowState", FieldType::Int32},  // collides with the row-state attribute
                                {"1º PRAZO", FieldType::Int32},
                                {"SITUAÇÃO", FieldType::Int32}});  // a name of its own, in Windows-1252
-    appendRow(rs, {std::string("A-1"), std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, std::int64_t{5}});
+    appendRow(
+        rs, {std::string("A-1"), std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, std::int64_t{5}});
     const std::string xml = datapacketToString(rs);
     EXPECT_NE(xml.find("<FIELD fieldname=\"NUM DOC\" attrname=\"NUM_DOC\" fieldtype=\"string\" WIDTH=\"10\"/>"),
               std::string::npos)
@@ -292,8 +301,9 @@ TEST(DatapacketRead, DeclarationFormsAndCharacterReferences) {
     } cases[] = {
         {"program's form, Windows-1252", std::string(kDecl) + body + "CONCEI\xC7\xC3O \x80\"/></ROWDATA></DATAPACKET>",
          "CONCEIÇÃO €"},
-        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + body +
-                               "CONCEIÇÃO €\"/></ROWDATA></DATAPACKET>",
+        {"UTF-8 declared",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + body +
+             "CONCEIÇÃO €\"/></ROWDATA></DATAPACKET>",
          "CONCEIÇÃO €"},
         {"no declaration", body + "JOS\xC9\"/></ROWDATA></DATAPACKET>", "JOSÉ"},
         {"references", std::string(kDecl) + body + "&#128512;&#x142;&#13;&#10;&lt;\"/></ROWDATA></DATAPACKET>",
@@ -316,16 +326,16 @@ TEST(DatapacketRead, LayoutVariantsGiveTheSameTable) {
         "</DATAPACKET>";
     // Blanks and line breaks everywhere, row state, attributes out of field order,
     // comma decimals, booleans in any case, unknown attributes and elements.
-    const std::string pretty =
-        std::string(kDecl) +
-        "\r\n<DATAPACKET Version=\"2.0\">\r\n  <METADATA>\r\n    <FIELDS>\r\n"
-        "      <FIELD attrname=\"COD\" fieldtype=\"i4\"/>\r\n"
-        "      <FIELD attrname=\"VAL\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"15\"/>\n"
-        "      <FIELD attrname=\"OK\" fieldtype=\"boolean\"/>\n\t<FIELD attrname=\"F\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>\n"
-        "    </FIELDS>\n    <PARAMS LCID=\"1046\"/>\n  </METADATA>\n  <ROWDATA>\n"
-        "    <ROW RowState=\"4\" OK=\"true\" VAL=\"10,5\" COD=\"1\" F=\"1,5\" EXTRA=\"x\"/>\n"
-        "    <ROW RowState=\"4\" COD=\"2\" VAL=\"-3.00\" OK=\"False\"><X/></ROW>\n"
-        "  </ROWDATA>\n</DATAPACKET>\n";
+    const std::string pretty = std::string(kDecl) +
+                               "\r\n<DATAPACKET Version=\"2.0\">\r\n  <METADATA>\r\n    <FIELDS>\r\n"
+                               "      <FIELD attrname=\"COD\" fieldtype=\"i4\"/>\r\n"
+                               "      <FIELD attrname=\"VAL\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"15\"/>\n"
+                               "      <FIELD attrname=\"OK\" fieldtype=\"boolean\"/>\n\t<FIELD attrname=\"F\" "
+                               "fieldtype=\"r8\" SUBTYPE=\"Money\"/>\n"
+                               "    </FIELDS>\n    <PARAMS LCID=\"1046\"/>\n  </METADATA>\n  <ROWDATA>\n"
+                               "    <ROW RowState=\"4\" OK=\"true\" VAL=\"10,5\" COD=\"1\" F=\"1,5\" EXTRA=\"x\"/>\n"
+                               "    <ROW RowState=\"4\" COD=\"2\" VAL=\"-3.00\" OK=\"False\"><X/></ROW>\n"
+                               "  </ROWDATA>\n</DATAPACKET>\n";
     RecordSet a, b;
     loadDatapacketFromString(a, compact);
     loadDatapacketFromString(b, pretty);
@@ -358,8 +368,9 @@ TEST(DatapacketRead, FieldnameGivesTheNameAndAttrnameTheAttribute) {
 
 TEST(DatapacketRead, BadInputNamesTheSourceAndLeavesTheTableAsItWas) {
     const std::string head = std::string(kDecl) + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-    const std::string meta = head + "<FIELD attrname=\"LINHA\" fieldtype=\"i4\"/><FIELD attrname=\"DATA\" "
-                                    "fieldtype=\"date\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    const std::string meta = head +
+                             "<FIELD attrname=\"LINHA\" fieldtype=\"i4\"/><FIELD attrname=\"DATA\" "
+                             "fieldtype=\"date\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
     const std::string good = meta + "<ROW LINHA=\"1\" DATA=\"20070131\"/></ROWDATA></DATAPACKET>";
     const struct {
         const char* what;
@@ -382,8 +393,8 @@ TEST(DatapacketRead, BadInputNamesTheSourceAndLeavesTheTableAsItWas) {
         {"unknown type", head + "<FIELD attrname=\"X\" fieldtype=\"nested\"/></FIELDS></METADATA></DATAPACKET>",
          "nested"},
         {"no attrname", head + "<FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", "attrname"},
-        {"bad width", head + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"x\"/></FIELDS></METADATA></DATAPACKET>",
-         "WIDTH"},
+        {"bad width",
+         head + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"x\"/></FIELDS></METADATA></DATAPACKET>", "WIDTH"},
         {"repeated field",
          head + "<FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS></METADATA>"
                 "</DATAPACKET>",
@@ -395,7 +406,8 @@ TEST(DatapacketRead, BadInputNamesTheSourceAndLeavesTheTableAsItWas) {
          "linha 2: METADATA repetido"},
         {"second METADATA before the rows",
          head + "<FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>\n\n<METADATA><FIELDS>"
-                "<FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
+                "<FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW "
+                "A=\"1\"/></ROWDATA></DATAPACKET>",
          "linha 3: METADATA repetido"},
         {"second FIELDS",
          head + "<FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS>\n<FIELDS><FIELD attrname=\"B\" fieldtype=\"i4\"/>"
@@ -404,7 +416,8 @@ TEST(DatapacketRead, BadInputNamesTheSourceAndLeavesTheTableAsItWas) {
         {"second ROWDATA", meta + "<ROW LINHA=\"1\"/></ROWDATA>\n<ROWDATA><ROW/></ROWDATA></DATAPACKET>",
          "linha 2: ROWDATA repetido"},
         {"field named as the row state",
-         head + "<FIELD attrname=\"RowState\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>", "RowState"},
+         head + "<FIELD attrname=\"RowState\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "RowState"},
         {"row state not a number", meta + "\n<ROW RowState=\"x\" LINHA=\"1\"/></ROWDATA></DATAPACKET>",
          "linha 2: registro 1: RowState 'x'"},
         {"UTF-8 declared, Windows-1252 bytes",
@@ -507,8 +520,7 @@ TEST_F(DatapacketFile, SaveReplacesTheFileOrFailsKeepingIt) {
             EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
         }
     }
-    for (const auto& entry : fs::directory_iterator(dir_))
-        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(DatapacketFile, MissingOrUnreadableFileNamesIt) {
@@ -634,8 +646,10 @@ TEST(DatapacketRead, ValuesTheTypeCannotHoldNameFileLineAndField) {
         const std::string xml = std::string(kDecl) +
                                 "\r\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                                 "<FIELD attrname=\"COD\" fieldtype=\"i4\"/><FIELD attrname=\"QTD\" fieldtype=\"" +
-                                c.fieldtype + "\"/></FIELDS><PARAMS/></METADATA><ROWDATA>\r\n<ROW COD=\"1\"/>\r\n"
-                                "<ROW COD=\"2\" QTD=\"" + c.value + "\"/>\r\n</ROWDATA></DATAPACKET>";
+                                c.fieldtype +
+                                "\"/></FIELDS><PARAMS/></METADATA><ROWDATA>\r\n<ROW COD=\"1\"/>\r\n"
+                                "<ROW COD=\"2\" QTD=\"" +
+                                c.value + "\"/>\r\n</ROWDATA></DATAPACKET>";
         RecordSet rs;
         if (c.accepted) {
             EXPECT_NO_THROW(loadDatapacketFromString(rs, xml, "ORC_TCE_SE.XML")) << c.fieldtype << " " << c.value;
@@ -652,11 +666,11 @@ TEST(DatapacketRead, ValuesTheTypeCannotHoldNameFileLineAndField) {
         }
     }
     RecordSet kept;
-    loadDatapacketFromString(kept,
-                             std::string(kDecl) +
-                                 "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Q\" fieldtype=\"fixed\" "
-                                 "DECIMALS=\"6\" WIDTH=\"12\"/></FIELDS></METADATA><ROWDATA><ROW Q=\"0.123400\"/>"
-                                 "</ROWDATA></DATAPACKET>");
+    loadDatapacketFromString(
+        kept, std::string(kDecl) +
+                  "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Q\" fieldtype=\"fixed\" "
+                  "DECIMALS=\"6\" WIDTH=\"12\"/></FIELDS></METADATA><ROWDATA><ROW Q=\"0.123400\"/>"
+                  "</ROWDATA></DATAPACKET>");
     EXPECT_EQ(kept.valueAt(0, 0), Value(Decimal::fromScaled(1234)));
 }
 
@@ -678,7 +692,8 @@ TEST(DatapacketRead, Iso88591LabelIsReadAsWindows1252) {
         const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"") + label +
                                 "\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                                 "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"30\"/></FIELDS></METADATA>"
-                                "<ROWDATA><ROW NOME=\"\x80 10 \x93" "CONCEI\xC7\xC3O\x94 \x85\"/></ROWDATA></DATAPACKET>";
+                                "<ROWDATA><ROW NOME=\"\x80 10 \x93"
+                                "CONCEI\xC7\xC3O\x94 \x85\"/></ROWDATA></DATAPACKET>";
         RecordSet rs;
         loadDatapacketFromString(rs, xml);
         EXPECT_EQ(rs.field("NOME").asString(), "€ 10 “CONCEIÇÃO” …") << label;

@@ -373,7 +373,8 @@ TEST(Demo, SameOptionsGiveTheSameDataAndScaleMultipliesTheMovement) {
     for (const char* f : {"PLANO_CONTAS_SE.XML", "DESPESA_TCESE.XML", "RECEITA_TCESE.XML"})
         EXPECT_EQ(readText(again.tableDir / f), readText(d.result.tableDir / f)) << f;
     const std::string rows =
-        "select PKEMP||'|'||DATAE||'|'||NEMPG||'|'||VADEM||'|'||FICHA||'|'||CODIF||'|'||DESCO from DESPES order by PKEMP";
+        "select PKEMP||'|'||DATAE||'|'||NEMPG||'|'||VADEM||'|'||FICHA||'|'||CODIF||'|'||DESCO from DESPES order by "
+        "PKEMP";
     auto dump = [](RecordSet rs) {
         std::string all;
         for (; !rs.eof(); rs.next()) all += rs.field(0).asString() + "\n";

@@ -6,9 +6,9 @@
 
 #include "engine/fileformat.h"
 #include "engine/values.h"
-#include "generators/empenhos.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/empenhos.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -16,6 +16,7 @@ using namespace tcese::testing;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kCancRestAt[] = {  // CancRest.txt
     {"NUM_EMPENHO", 6, 16},
     {"MOTIVO", 30, 250},
@@ -51,7 +52,7 @@ const CourtField kItemEmpAt[] = {  // ItemEmp.txt
     {"EMPENHO", 6, 16},
     {"DESCRICAO", 26, 255},
 };
-
+// clang-format on
 
 constexpr const char* kMenu = "MÓDULO CONTAS - MENU DESPESAS > 01 - EMPENHO";
 
@@ -74,7 +75,6 @@ struct Mov {
     std::string produ = "'MATERIAL DE EXPEDIENTE'";
 };
 
-
 const GeneratedFile kEmpenhoFile{kEmpenho, 301};
 const GeneratedFile kItemEmpFile{kItemEmp, 323};
 const GeneratedFile kAnulaEmpFile{kAnulaEmp, 304};
@@ -90,18 +90,20 @@ protected:
 
     // FICHA, EMPRESA, PODER, PROJATIV, FONCODIGO, ELEMENTO, BALCO_TCE, DOTAC.
     void appropriation(const std::string& values) {
-        db.exec("insert into DESDIS (FICHA, EMPRESA, PODER, PROJATIV, FONCODIGO, ELEMENTO, BALCO_TCE, DOTAC)"
-                " values (" + values + "); commit;");
+        db.exec(
+            "insert into DESDIS (FICHA, EMPRESA, PODER, PROJATIV, FONCODIGO, ELEMENTO, BALCO_TCE, DOTAC)"
+            " values (" +
+            values + "); commit;");
     }
 
     void movement(const Mov& m) {
-        db.exec("insert into DESPES (PKEMP, DATAE, NEMPG, VADEM, TPEM, LICIT, NUMLIC, NUMLICMOD, CODOBRA, CONTRATO,"
-                " CONVENIO, CODIF, FICHA, PRODU) values ('" + m.pk + "', " + m.datae + ", " + m.nempg + ", " +
-                m.vadem + ", " + m.tpem + ", " + m.licit + ", " + m.numlic + ", " + m.numlicmod + ", " + m.codobra +
-                ", " + m.contrato + ", " + m.convenio + ", " + m.codif + ", " + m.ficha + ", " + m.produ +
-                "); commit;");
+        db.exec(
+            "insert into DESPES (PKEMP, DATAE, NEMPG, VADEM, TPEM, LICIT, NUMLIC, NUMLICMOD, CODOBRA, CONTRATO,"
+            " CONVENIO, CODIF, FICHA, PRODU) values ('" +
+            m.pk + "', " + m.datae + ", " + m.nempg + ", " + m.vadem + ", " + m.tpem + ", " + m.licit + ", " +
+            m.numlic + ", " + m.numlicmod + ", " + m.codobra + ", " + m.contrato + ", " + m.convenio + ", " + m.codif +
+            ", " + m.ficha + ", " + m.produ + "); commit;");
     }
-
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao,
@@ -123,12 +125,14 @@ TEST(EmpenhoValues, SharedRules) {
         std::size_t n;
         const char* flat;
     };
+    // clang-format off
     const Case flat[] = {
         {"A\r\nB", 10, "A  B"},             // a pair gives two blanks
         {"L1\nL2\rL3", 10, "L1 L2 L3"},
         {"AÇÃO\r\nDE", 5, "AÇÃO "},           // n counts characters, not bytes
         {"", 250, ""},                       // nothing is added past the end
     };
+    // clang-format on
     for (const Case& c : flat) EXPECT_EQ(flattenLineBreaks(c.text, c.n), c.flat) << c.text;
 
     EXPECT_EQ(idOrBlanks(ctx, 6, "12/3"), "000123");
@@ -181,6 +185,7 @@ TEST_F(EmpenhosTest, MovementsPerFileAndEntity) {
         const char* entity;
         std::vector<long long> numbers;  // commitment numbers, sorted
     };
+    // clang-format off
     const Case cases[] = {
         {&kEmpenhoFile, "01", {1}},
         {&kEmpenhoFile, "00", {1, 5}},
@@ -191,6 +196,7 @@ TEST_F(EmpenhosTest, MovementsPerFileAndEntity) {
         {&kCancRestFile, "01", {3}},
         {&kCancRestFile, "02", {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
         // Field 3 (16 digits, from character 6) is the commitment number in all four files.
@@ -200,78 +206,93 @@ TEST_F(EmpenhosTest, MovementsPerFileAndEntity) {
 
 TEST_F(EmpenhosTest, EmpenhoRecords) {
     appropriation("2, 1, '01', '1001', '01', '43', '31901100', 0");
-    db.exec("insert into CADOBRA (NUMERO, ANO, EMPRESA) values ('15', 2006, 1);"
-            "insert into CONTRATOS (CODIGO, DTASSI, EMPRESA) values ('Nº 12/2007', '2007-01-10', 2);"
-            "insert into CADCONV (CONVENIO, DATA, EMPRESA) values (7, '2006-05-02', 1);"
-            "insert into CADLIC (NUMLIC, ANO) values ('003/2007', 2007);"
-            "insert into DESFOR (CODIF, CODTIP, INSMF) values (5, '01', '11.222.333/0001-81'); commit;");
-    movement({.pk = "E1", .licit = "'MAT / SERV - CONVITE'", .numlic = "'003/2007'", .codobra = "'15'",
-              .contrato = "'Nº 12/2007'", .convenio = "7", .codif = "5"});
-    movement({.pk = "E2", .datae = "'2007-03-20'", .nempg = "124", .vadem = "0.05", .tpem = "'ES'",
-              .licit = "'DISPENSA ART. 24'", .numlicmod = "'0012/2007'", .ficha = "2"});
+    db.exec(
+        "insert into CADOBRA (NUMERO, ANO, EMPRESA) values ('15', 2006, 1);"
+        "insert into CONTRATOS (CODIGO, DTASSI, EMPRESA) values ('Nº 12/2007', '2007-01-10', 2);"
+        "insert into CADCONV (CONVENIO, DATA, EMPRESA) values (7, '2006-05-02', 1);"
+        "insert into CADLIC (NUMLIC, ANO) values ('003/2007', 2007);"
+        "insert into DESFOR (CODIF, CODTIP, INSMF) values (5, '01', '11.222.333/0001-81'); commit;");
+    movement({.pk = "E1",
+              .licit = "'MAT / SERV - CONVITE'",
+              .numlic = "'003/2007'",
+              .codobra = "'15'",
+              .contrato = "'Nº 12/2007'",
+              .convenio = "7",
+              .codif = "5"});
+    movement({.pk = "E2",
+              .datae = "'2007-03-20'",
+              .nempg = "124",
+              .vadem = "0.05",
+              .tpem = "'ES'",
+              .licit = "'DISPENSA ART. 24'",
+              .numlicmod = "'0012/2007'",
+              .ficha = "2"});
 
-    const std::string linked = "2"
-                               "2007"                  // ANO_EMPENHO
-                               "0000000000000123"      // EMPENHO
-                               "2001"                  // PROJATIV
-                               "33903900"              // ELEMENTO (BALCO_TCE)
-                               "100"                   // FONTE
-                               "00"                    // MICROREGIAO
-                               "1"                     // NATUREZA
-                               "20070315"              // DT_EMP
-                               "000000000150050"       // VLR_EMP
-                               "1"                     // TIPO_EMP 'OR'
-                               "01"                    // CATEG_EMP
-                               "35"                    // BASE_LEGAL
-                               "1"                     // EMP_OBRA: same entity
-                               "2006"                  // ANO_OBRA
-                               "0015"                  // NUM_OBRA
-                               "2"                     // EMP_CONTRATO: another entity
-                               "2007"                  // ANO_CONTRATO
-                               "N\xBA 12/2007" + sp(6) +  // NUM_CONTRATO, one byte for º
-                               "2"                     // EMP_CONVENIO: same entity
-                               "2006"                  // ANO_CONVENIO
-                               "7" + sp(15) +          // CONVENIO
-                               "1"                     // REAL_LICIT
-                               "2007"                  // ANO_LICIT
-                               "16"                    // MOD_LIC
-                               "0000000000032007"      // LICIT
-                               "0"                     // REAL_DISPENSA
-                               "2007"                  // ANO_DISPENSA
-                               "  "                    // MOD_DISP
-                               + sp(16) +              // PROC_DISP
-                               "2"                     // TIPO_PESS_CREDOR
-                               "11222333000181"        // CPF_CNPJ_CREDOR
-                               + sp(6) + sp(4) + sp(4) + sp(6) + sp(4) + sp(16) + sp(6) + sp(4) +
-                               "0000000000000007"      // CONV_EMP
-                               + sp(6) + sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16);
-    const std::string waiver = "2"
-                               "2007"
-                               "0000000000000124"
-                               "1001"
-                               "31901100"
-                               "01 "
-                               "00"
-                               "2"                     // DOTAC 0
-                               "20070320"
-                               "000000000000005"
-                               "2"                     // 'ES'
-                               "03"                    // element 43
-                               "01"                    // DISPENSA ART. 24
-                               "0" + sp(4) + sp(4) +   // no work: flag "0", blank year and number
-                               "0" + sp(4) + sp(16) +  // no contract
-                               "0" + sp(4) + sp(16) +  // no agreement
-                               "0" + sp(4) +           // no bidding
-                               "  " + sp(16) +         // MOD_LIC, LICIT
-                               "1"                     // REAL_DISPENSA
-                               "2007"
-                               "08"
-                               "12" + sp(14) +         // PROC_DISP: "0012" as a number
-                               " "                     // no supplier
-                               + zeros(14) +
-                               sp(6) + sp(4) + sp(4) + sp(6) + sp(4) + sp(16) + sp(6) + sp(4) +
-                               sp(16) +                // CONV_EMP
-                               sp(6) + sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16);
+    const std::string linked =
+        "2"
+        "2007"              // ANO_EMPENHO
+        "0000000000000123"  // EMPENHO
+        "2001"              // PROJATIV
+        "33903900"          // ELEMENTO (BALCO_TCE)
+        "100"               // FONTE
+        "00"                // MICROREGIAO
+        "1"                 // NATUREZA
+        "20070315"          // DT_EMP
+        "000000000150050"   // VLR_EMP
+        "1"                 // TIPO_EMP 'OR'
+        "01"                // CATEG_EMP
+        "35"                // BASE_LEGAL
+        "1"                 // EMP_OBRA: same entity
+        "2006"              // ANO_OBRA
+        "0015"              // NUM_OBRA
+        "2"                 // EMP_CONTRATO: another entity
+        "2007"              // ANO_CONTRATO
+        "N\xBA 12/2007" +
+        sp(6) +  // NUM_CONTRATO, one byte for º
+        "2"      // EMP_CONVENIO: same entity
+        "2006"   // ANO_CONVENIO
+        "7" +
+        sp(15) +                                                                               // CONVENIO
+        "1"                                                                                    // REAL_LICIT
+        "2007"                                                                                 // ANO_LICIT
+        "16"                                                                                   // MOD_LIC
+        "0000000000032007"                                                                     // LICIT
+        "0"                                                                                    // REAL_DISPENSA
+        "2007"                                                                                 // ANO_DISPENSA
+        "  "                                                                                   // MOD_DISP
+        + sp(16) +                                                                             // PROC_DISP
+        "2"                                                                                    // TIPO_PESS_CREDOR
+        "11222333000181"                                                                       // CPF_CNPJ_CREDOR
+        + sp(6) + sp(4) + sp(4) + sp(6) + sp(4) + sp(16) + sp(6) + sp(4) + "0000000000000007"  // CONV_EMP
+        + sp(6) + sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16);
+    const std::string waiver =
+        "2"
+        "2007"
+        "0000000000000124"
+        "1001"
+        "31901100"
+        "01 "
+        "00"
+        "2"  // DOTAC 0
+        "20070320"
+        "000000000000005"
+        "2"   // 'ES'
+        "03"  // element 43
+        "01"  // DISPENSA ART. 24
+        "0" +
+        sp(4) + sp(4) +         // no work: flag "0", blank year and number
+        "0" + sp(4) + sp(16) +  // no contract
+        "0" + sp(4) + sp(16) +  // no agreement
+        "0" + sp(4) +           // no bidding
+        "  " + sp(16) +         // MOD_LIC, LICIT
+        "1"                     // REAL_DISPENSA
+        "2007"
+        "08"
+        "12" +
+        sp(14) +  // PROC_DISP: "0012" as a number
+        " "       // no supplier
+        + zeros(14) + sp(6) + sp(4) + sp(4) + sp(6) + sp(4) + sp(16) + sp(6) + sp(4) + sp(16) +  // CONV_EMP
+        sp(6) + sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16);
     ASSERT_EQ(linked.size(), 301u);
     ASSERT_EQ(waiver.size(), 301u);
     EXPECT_EQ(lines(kEmpenhoFile), (std::vector<std::string>{"1200703", linked, waiver, "3000002"}));
@@ -282,9 +303,10 @@ TEST_F(EmpenhosTest, EmpenhoRecords) {
 TEST_F(EmpenhosTest, EmpenhoLinksAndChecks) {
     appropriation("3, 1, '01', null, '  ', '39', null, 1000");
     appropriation("4, 1, '01', '2001', '100', '18', '33903900', 1000");
-    db.exec("insert into CADOBRA (NUMERO, ANO, EMPRESA) values ('16', 2005, 2);"
-            "insert into CADCONV (CONVENIO, DATA, EMPRESA) values (8, '2007-01-02', 2);"
-            "insert into CADLIC (NUMLIC, ANO) values ('003/2007', 2007); commit;");
+    db.exec(
+        "insert into CADOBRA (NUMERO, ANO, EMPRESA) values ('16', 2005, 2);"
+        "insert into CADCONV (CONVENIO, DATA, EMPRESA) values (8, '2007-01-02', 2);"
+        "insert into CADLIC (NUMLIC, ANO) values ('003/2007', 2007); commit;");
 
     using Fields = std::vector<std::pair<const char*, std::string>>;
     struct Case {
@@ -319,19 +341,33 @@ TEST_F(EmpenhosTest, EmpenhoLinksAndChecks) {
          {"BASE LEGAL DO EMPENHO NÃO PODE FICAR EM BRANCO"}},
         {"bidding missing from CADLIC",
          {.licit = "'OBRA TOMADA'", .numlic = "'9/2007'"},
-         {{"BASE_LEGAL", "34"}, {"REAL_LICIT", "1"}, {"ANO_LICIT", sp(4)}, {"MOD_LIC", "17"},
+         {{"BASE_LEGAL", "34"},
+          {"REAL_LICIT", "1"},
+          {"ANO_LICIT", sp(4)},
+          {"MOD_LIC", "17"},
           {"LICIT", "0000000000092007"}},
          {"ANO DA LICITAÇÃO REFERENTE AO EMPENHO EMPENHO NÃO PODE FICAR EM BRANCO"}},
-        {"bidding number starting with a blank", {.numlic = "' 5'"}, {{"REAL_LICIT", "0"}, {"LICIT", zeros(15) + "5"}}, {}},
-        {"pregão", {.licit = "'PREGÃO ELETRÔNICO'"},
-         {{"BASE_LEGAL", "38"}, {"MOD_LIC", "12"}, {"REAL_DISPENSA", "0"}, {"MOD_DISP", "  "}}, {}},
-        {"a modality containing DISPENSA", {.licit = "'COMPRA COM DISPENSA'"},
-         {{"BASE_LEGAL", "32"}, {"MOD_LIC", "  "}, {"REAL_DISPENSA", "1"}, {"MOD_DISP", "08"}}, {}},
-        {"non-requirement", {.licit = "'INEXIGIB. ART. 25'", .numlicmod = "'0300/2007'"},
-         {{"BASE_LEGAL", "28"}, {"REAL_DISPENSA", "1"}, {"MOD_DISP", "09"}, {"PROC_DISP", "300" + sp(13)}}, {}},
+        {"bidding number starting with a blank",
+         {.numlic = "' 5'"},
+         {{"REAL_LICIT", "0"}, {"LICIT", zeros(15) + "5"}},
+         {}},
+        {"pregão",
+         {.licit = "'PREGÃO ELETRÔNICO'"},
+         {{"BASE_LEGAL", "38"}, {"MOD_LIC", "12"}, {"REAL_DISPENSA", "0"}, {"MOD_DISP", "  "}},
+         {}},
+        {"a modality containing DISPENSA",
+         {.licit = "'COMPRA COM DISPENSA'"},
+         {{"BASE_LEGAL", "32"}, {"MOD_LIC", "  "}, {"REAL_DISPENSA", "1"}, {"MOD_DISP", "08"}},
+         {}},
+        {"non-requirement",
+         {.licit = "'INEXIGIB. ART. 25'", .numlicmod = "'0300/2007'"},
+         {{"BASE_LEGAL", "28"}, {"REAL_DISPENSA", "1"}, {"MOD_DISP", "09"}, {"PROC_DISP", "300" + sp(13)}},
+         {}},
         {"advance", {.tpem = "'AD'"}, {{"TIPO_EMP", "1"}, {"CATEG_EMP", "02"}}, {}},
-        {"global commitment on a social element", {.tpem = "'GL'", .ficha = "4"},
-         {{"TIPO_EMP", "3"}, {"CATEG_EMP", "04"}}, {}},
+        {"global commitment on a social element",
+         {.tpem = "'GL'", .ficha = "4"},
+         {{"TIPO_EMP", "3"}, {"CATEG_EMP", "04"}},
+         {}},
         {"other type", {.tpem = "'XX'"}, {{"TIPO_EMP", "1"}, {"CATEG_EMP", "01"}}, {}},
         {"process number that is not a number",
          {.licit = "'DISPENSA ART. 24'", .numlicmod = "'AB12/2007'"},
@@ -369,29 +405,31 @@ TEST_F(EmpenhosTest, EmpenhoLinksAndChecks) {
 TEST_F(EmpenhosTest, ItemEmpRecords) {
     movement({.pk = "E1", .produ = "'AQUISIÇÃO DE' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'MATERIAL'"});
     // 300 characters: the query keeps 250 and field 5 has 255.
-    movement({.pk = "E2", .nempg = "124", .vadem = "7", .tpem = "'EX'",
+    movement({.pk = "E2",
+              .nempg = "124",
+              .vadem = "7",
+              .tpem = "'EX'",
               .produ = "'" + std::string(249, 'A') + "B" + std::string(50, 'C') + "'"});
-    const std::string tail = "UND"
-                             "0000001000";  // quantity 1 with three implied decimals
-    EXPECT_EQ(lines(kItemEmpFile),
-              (std::vector<std::string>{
-                  "1200703",
-                  "2"
-                  "2007"
-                  "0000000000000123"
-                  "0001"
-                  "AQUISI\xC7\xC3O DE  MATERIAL" + sp(233) +
-                      tail +
-                      "000000000150050"
-                      "000000000150050",
-                  "2"
-                  "2007"
-                  "0000000000000124"
-                  "0001" +
-                      std::string(249, 'A') + "B" + sp(5) + tail +
-                      "000000000000700"
-                      "000000000000700",
-                  "3000002"}));
+    const std::string tail =
+        "UND"
+        "0000001000";  // quantity 1 with three implied decimals
+    EXPECT_EQ(lines(kItemEmpFile), (std::vector<std::string>{"1200703",
+                                                             "2"
+                                                             "2007"
+                                                             "0000000000000123"
+                                                             "0001"
+                                                             "AQUISI\xC7\xC3O DE  MATERIAL" +
+                                                                 sp(233) + tail +
+                                                                 "000000000150050"
+                                                                 "000000000150050",
+                                                             "2"
+                                                             "2007"
+                                                             "0000000000000124"
+                                                             "0001" +
+                                                                 std::string(249, 'A') + "B" + sp(5) + tail +
+                                                                 "000000000000700"
+                                                                 "000000000000700",
+                                                             "3000002"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -400,22 +438,23 @@ TEST_F(EmpenhosTest, AnulaEmpAndCancRestRecords) {
     movement({.pk = "R1", .nempg = "45", .vadem = "-150", .ficha = "99", .produ = "'CANCELAMENTO DE RESTOS'"});
     // The annulment loses its sign, the cancellation keeps it.
     EXPECT_EQ(lines(kAnulaEmpFile), (std::vector<std::string>{"1200703",
-                                                          "2"
-                                                          "2007"
-                                                          "0000000000000123"
-                                                          "123" + sp(7) +
-                                                              "20070315"
-                                                              "ESTORNO  PARCIAL" + sp(234) +
-                                                              "000000000015000",
-                                                          "3000001"}));
+                                                              "2"
+                                                              "2007"
+                                                              "0000000000000123"
+                                                              "123" +
+                                                                  sp(7) +
+                                                                  "20070315"
+                                                                  "ESTORNO  PARCIAL" +
+                                                                  sp(234) + "000000000015000",
+                                                              "3000001"}));
     EXPECT_EQ(lines(kCancRestFile), (std::vector<std::string>{"1200703",
-                                                          "2"
-                                                          "2007"
-                                                          "0000000000000045"
-                                                          "20070315"
-                                                          "CANCELAMENTO DE RESTOS" + sp(228) +
-                                                              "-00000000015000",
-                                                          "3000001"}));
+                                                              "2"
+                                                              "2007"
+                                                              "0000000000000045"
+                                                              "20070315"
+                                                              "CANCELAMENTO DE RESTOS" +
+                                                                  sp(228) + "-00000000015000",
+                                                              "3000001"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -433,22 +472,23 @@ TEST_F(EmpenhosTest, ChecksOfItemAnnulmentAndCancellation) {
 
     const std::vector<std::string> anula = lines(kAnulaEmpFile);
     ASSERT_EQ(anula.size(), 3u);
-    EXPECT_EQ(anula[1], "2"
-                        "2007" + zeros(16) + sp(10) + "20070315" + sp(250) + "000000000001000");
+    EXPECT_EQ(anula[1],
+              "2"
+              "2007" +
+                  zeros(16) + sp(10) + "20070315" + sp(250) + "000000000001000");
 
     const std::vector<std::string> canc = lines(kCancRestFile);
     ASSERT_EQ(canc.size(), 3u);
     EXPECT_EQ(fieldAt(kCancRestAt, canc[1], "MOTIVO"), sp(250));
 
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{
-                  entry("ITEMEMP.TXT", 3, "DESCRIÇÃO DO ITEM DO EMPENHO NÃO PODE FICAR EM BRANCO"),
-                  entry("ANULAEMP.TXT", 2, "NÚMERO DO EMPENHO ANULADO NÃO PODE FICAR EM BRANCO"),
-                  entry("ANULAEMP.TXT", 2, "MOTIVO DA ANULAÇÃO DO EMPENHO NÃO PODE FICAR EM BRANCO"),
-                  entry("CANCREST.TXT", 2,
-                        "MOTIVO DO CANCELAMENTO DO EMPENHO DE RESTOS A PAGAR NÃO PODE FICAR EM BRANCO",
-                        std::string(kMenu) + " - (EMPENHO Nº 45) !"),
-              }));
+    EXPECT_EQ(entries(), (std::vector<std::string>{
+                             entry("ITEMEMP.TXT", 3, "DESCRIÇÃO DO ITEM DO EMPENHO NÃO PODE FICAR EM BRANCO"),
+                             entry("ANULAEMP.TXT", 2, "NÚMERO DO EMPENHO ANULADO NÃO PODE FICAR EM BRANCO"),
+                             entry("ANULAEMP.TXT", 2, "MOTIVO DA ANULAÇÃO DO EMPENHO NÃO PODE FICAR EM BRANCO"),
+                             entry("CANCREST.TXT", 2,
+                                   "MOTIVO DO CANCELAMENTO DO EMPENHO DE RESTOS A PAGAR NÃO PODE FICAR EM BRANCO",
+                                   std::string(kMenu) + " - (EMPENHO Nº 45) !"),
+                         }));
 }
 
 TEST_F(EmpenhosTest, CancRestResolutionWithoutNumber) {
@@ -456,9 +496,9 @@ TEST_F(EmpenhosTest, CancRestResolutionWithoutNumber) {
     const std::vector<std::string> canc = lines(kCancRestFile);
     ASSERT_EQ(canc.size(), 3u);
     EXPECT_EQ(fieldAt(kCancRestAt, canc[1], "NUM_EMPENHO"), zeros(16));
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("CANCREST.TXT", 2,
-                                   "NÚMERO DO EMPENHO DE CANCELAMENTO DE RESTOS NÃO PODE FICAR EM BRANCO",
-                                   std::string(kMenu) + " - (EMPENHO Nº ) !"),
-                         }));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{
+                  entry("CANCREST.TXT", 2, "NÚMERO DO EMPENHO DE CANCELAMENTO DE RESTOS NÃO PODE FICAR EM BRANCO",
+                        std::string(kMenu) + " - (EMPENHO Nº ) !"),
+              }));
 }

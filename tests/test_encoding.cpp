@@ -65,8 +65,8 @@ TEST(Encoding, CharacterWithoutWindows1252FormIsAnError) {
     } catch (const EncodingError& e) {
         EXPECT_NE(std::string(e.what()).find("U+20BD"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(utf8ToCp1252("\xC3"), EncodingError);          // truncated sequence
-    EXPECT_THROW(utf8ToCp1252("\xC0\x80"), EncodingError);      // overlong
+    EXPECT_THROW(utf8ToCp1252("\xC3"), EncodingError);      // truncated sequence
+    EXPECT_THROW(utf8ToCp1252("\xC0\x80"), EncodingError);  // overlong
 }
 
 // Settings files and server messages come in either encoding; this tells them apart.
@@ -75,8 +75,8 @@ TEST(Encoding, ValidUtf8) {
     EXPECT_TRUE(isValidUtf8("CONCEIÇÃO €"));
     EXPECT_FALSE(isValidUtf8("CONCEI\xC7\xC3O"));  // Windows-1252
     EXPECT_FALSE(isValidUtf8("ok \xC3"));          // truncated sequence
-    EXPECT_FALSE(isValidUtf8("\xC0\x80"));        // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));    // surrogate
+    EXPECT_FALSE(isValidUtf8("\xC0\x80"));         // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));     // surrogate
 }
 
 TEST(Encoding, WidthsCountCharacters) {

@@ -7,9 +7,9 @@
 #include "engine/orcparams.h"
 #include "engine/run.h"
 #include "engine_support.h"
+#include "generator_fixture.h"
 #include "generators/catalogue.h"
 #include "generators/estrutura.h"
-#include "generator_fixture.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -33,7 +33,6 @@ void writeRevenueTable(const fs::path& file, std::initializer_list<std::pair<con
     }
     saveDatapacket(rs, file);
 }
-
 
 struct Lines {
     std::string header;
@@ -119,13 +118,16 @@ protected:
 }  // namespace
 
 TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
-    const std::string y = "2" "2007";
+    const std::string y =
+        "2"
+        "2007";
     struct Case {
         const FileFormat& format;
         int length;
         std::vector<std::string> details;
     } cases[] = {
-        {kPrevRec, 27,
+        {kPrevRec,
+         27,
          {
              // Two local codes with the same court code stay two records.
              y + "11120000" + "00000000012050",
@@ -133,32 +135,37 @@ TEST_F(EstruturaTest, EachFileHoldsTheEntitysBudgetWithoutBranch99) {
              y + "11210100" + "00000000030000",  // zeroed match marked "N"
              y + "17210102" + "00000000005555",
          }},
-        {kUnidOrc, 61,
+        {kUnidOrc,
+         61,
          {
              y + pad("0101", 6) + pad("GABINETE", 50),
              y + pad("0201", 6) + pad("ESCOLAS MUNICIPAIS", 50),
          }},
-        {kProjativ, 399,
+        {kProjativ,
+         399,
          {
              y + "2001" + pad("MANUTEN\xC7\xC3O DO GABINETE", 120) + pad("MANUTEN\xC7\xC3O DO GABINETE", 250) +
                  "01001" + pad("0101", 6) + "04" + "122" + "0001",
              // The same activity in a second body and unit.
              y + "2001" + pad("MANUTEN\xC7\xC3O DO GABINETE", 120) + pad("MANUTEN\xC7\xC3O DO GABINETE", 250) +
                  "02001" + pad("0201", 6) + "04" + "122" + "0001",
-             y + "1001" + pad("CONSTRU\xC7\xC3O DE ESCOLA", 120) + pad("CONSTRU\xC7\xC3O DE ESCOLA", 250) +
-                 "02001" + pad("0201", 6) + "12" + "361" + "0002",
+             y + "1001" + pad("CONSTRU\xC7\xC3O DE ESCOLA", 120) + pad("CONSTRU\xC7\xC3O DE ESCOLA", 250) + "02001" +
+                 pad("0201", 6) + "12" + "361" + "0002",
          }},
-        {kPrograma, 129,
+        {kPrograma,
+         129,
          {
              y + "0001" + pad("APOIO ADMINISTRATIVO", 120),
              y + "0002" + pad("EDUCA\xC7\xC3O B\xC1SICA", 120),
          }},
-        {kOrgao, 130,
+        {kOrgao,
+         130,
          {
              y + "01001" + pad("GABINETE DO PREFEITO", 120),
              y + "02001" + pad("SECRETARIA DE EDUCA\xC7\xC3O", 120),
          }},
-        {kDotacao, 37,
+        {kDotacao,
+         37,
          {
              y + "2001" + "31901100" + "001" + "00" + "000000000200000",  // one DOTAC per element row
              y + "2001" + "33903000" + "001" + "00" + "000000000100000",

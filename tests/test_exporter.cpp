@@ -176,11 +176,13 @@ TEST(FormatKb, ThreeDecimalsWithComma) {
     const struct {
         std::uintmax_t bytes;
         const char* text;
+        // clang-format off
     } cases[] = {
         {0, "0,000 Kb"},     {18, "0,018 Kb"},          {2150, "2,100 Kb"},
         {1024, "1,000 Kb"},  {1048576, "1024,000 Kb"},  {1023, "0,999 Kb"},
         {1, "0,001 Kb"},     {11, "0,011 Kb"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(formatKb(c.bytes), c.text) << c.bytes;
 }
 

@@ -164,9 +164,11 @@ TEST_F(FileFormatTest, SingleRecordIsWrittenEvenWithoutRows) {
     };
     const Case cases[] = {
         {[](const Period&) { return std::string("select * from T_GEN where ID = 1"); }, false,
-         "21JOS\xC9" "001", "2|X|Y", "3000001", 1},
-        {[](const Period&) { return std::string("select * from T_GEN where ID = 99"); }, true, "21    000",
-         "0|X|Y", "3000000", 0},
+         "21JOS\xC9"
+         "001",
+         "2|X|Y", "3000001", 1},
+        {[](const Period&) { return std::string("select * from T_GEN where ID = 99"); }, true, "21    000", "0|X|Y",
+         "3000000", 0},
     };
     for (const Case& c : cases) {
         dm.CdsLog.close();
@@ -174,7 +176,8 @@ TEST_F(FileFormatTest, SingleRecordIsWrittenEvenWithoutRows) {
         f.options.singleRecord = true;
         f.options.holdBar = c.holdBar;
         writeFile(*ex, f);
-        EXPECT_EQ(readBytes(out.path() / "Um.txt"), std::string("1200703\r\n") + c.record + "\r\n" + c.trailer + "\r\n");
+        EXPECT_EQ(readBytes(out.path() / "Um.txt"),
+                  std::string("1200703\r\n") + c.record + "\r\n" + c.trailer + "\r\n");
         EXPECT_EQ(entries("UM.TXT"), std::vector<std::string>{c.logged});
         EXPECT_EQ(obs.lastFilePos, c.barPos);
     }
@@ -202,6 +205,7 @@ TEST_F(FileFormatTest, RequiredFieldsAreLoggedInFieldOrderWithTheirResolver) {
         bool (*checksApply)(Exporter&, const FileFormat&);
         std::vector<std::string> logged;
     };
+    // clang-format off
     const Case cases[] = {
         {"format's resolver", nullptr, nullptr,
          {"3|DATA EM BRANCO|MENU DATAS", "4|NOME EM BRANCO|MENU TESTE", "4|DATA EM BRANCO|MENU DATAS"}},
@@ -209,12 +213,13 @@ TEST_F(FileFormatTest, RequiredFieldsAreLoggedInFieldOrderWithTheirResolver) {
          {"3|DATA EM BRANCO|MENU DATAS", "4|NOME EM BRANCO|CADASTRO 30", "4|DATA EM BRANCO|MENU DATAS"}},
         {"checks not for this run", nullptr, [](Exporter&, const FileFormat&) { return false; }, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         dm.CdsLog.close();
-        FileFormat f{"Teste", {fields}, [](const Period&) {
-                         return std::string(
-                             "select ID, NOME, VALOR, cast(null as date) as DATA from T_GEN order by ID");
-                     }};
+        FileFormat f{
+            "Teste", {fields}, [](const Period&) {
+                return std::string("select ID, NOME, VALOR, cast(null as date) as DATA from T_GEN order by ID");
+            }};
         f.resolver = "MENU TESTE";
         f.rowResolver = c.rowResolver;
         f.options.checksApply = c.checksApply;

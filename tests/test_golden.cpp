@@ -75,8 +75,7 @@ std::string fileList(const std::vector<FileRow>& rows) {
 
 // Differences between what was written and what is kept, one line each; the first
 // differing line of a file is named.
-std::string compare(const std::map<std::string, std::string>& written,
-                    const std::map<std::string, std::string>& kept) {
+std::string compare(const std::map<std::string, std::string>& written, const std::map<std::string, std::string>& kept) {
     std::string diff;
     for (const auto& [name, bytes] : written) {
         const auto k = kept.find(name);
@@ -129,8 +128,9 @@ TEST_P(Golden, DemoRunMatchesTheKeptFiles) {
     ASSERT_FALSE(entities.empty());
     RecordingObserver obs;
     Exporter ex(dm, obs, demo.iniFile);
-    const RunResult r = gerarClick(ex, RunRequest{c.month, entities.front().substr(0, 2), demo.outputDir.string() + "/"},
-                                   annualCatalogue(), monthlyCatalogue());
+    const RunResult r =
+        gerarClick(ex, RunRequest{c.month, entities.front().substr(0, 2), demo.outputDir.string() + "/"},
+                   annualCatalogue(), monthlyCatalogue());
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.error;
     ASSERT_TRUE(r.error.empty()) << r.error;
     dm.Conexao.close();
@@ -155,8 +155,7 @@ TEST_P(Golden, DemoRunMatchesTheKeptFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Golden,
-                         ::testing::Values(Case{3, "Mensal", "LOG032007"},
-                                           Case{14, "Anual", "LOG142007"}),
+                         ::testing::Values(Case{3, "Mensal", "LOG032007"}, Case{14, "Anual", "LOG142007"}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "config/encoding.h"
 #include "engine/fileformat.h"
-#include "generators/licitacoes.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/licitacoes.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -17,6 +17,7 @@ using namespace tcese::testing;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kLicitAt[] = {  // Licit.txt
     {"MODALIDADE", 6, 2},
     {"PROC_LICIT", 8, 16},
@@ -31,6 +32,7 @@ const CourtField kPublLicAt[] = {  // PublLic.txt
     {"MODALIDADE", 6, 2},
     {"NUMERO", 8, 16},
 };
+// clang-format on
 
 // A process number as kind "I" writes it.
 std::string num16(int n) {
@@ -45,7 +47,6 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 
 constexpr const char* kMenu = "MÓDULO COMPRAS - LICITAÇÃO";
 
-
 const GeneratedFile kLicitFile{kLicit, 743};
 const GeneratedFile kPublLicFile{kPublLic, 155};
 const GeneratedFile kItemLicFile{kItemLic, 290};
@@ -53,7 +54,8 @@ const GeneratedFile kConviLicFile{kConviLic, 66};
 const GeneratedFile kPartLicFile{kPartLic, 38};
 const GeneratedFile kItemPartFile{kItemPart, 98};
 const GeneratedFile kDotLicitFile{kDotLicit, 40};
-const GeneratedFile* const kAll[] = {&kLicitFile, &kPublLicFile, &kItemLicFile, &kConviLicFile, &kPartLicFile, &kItemPartFile, &kDotLicitFile};
+const GeneratedFile* const kAll[] = {&kLicitFile,   &kPublLicFile,  &kItemLicFile, &kConviLicFile,
+                                     &kPartLicFile, &kItemPartFile, &kDotLicitFile};
 
 // One CADLIC row; every member is SQL text. The defaults make a clean process of
 // March 2007, published, judged and homologated.
@@ -77,15 +79,18 @@ class LicitacoesTest : public GeneratorTest {
 protected:
     void SetUp() override {
         usePeriodFolder();
-        db.exec("insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (1, '015/2007', '2007-01-02');"
-                "commit;");
+        db.exec(
+            "insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (1, '015/2007', '2007-01-02');"
+            "commit;");
     }
 
     void process(const Proc& p) {
-        db.exec("insert into CADLIC (NUMLIC, ANO, NUMERO, MODLIC, DISCR, DISCR7, VALOR, DTORD, DTPUB, NROPUBL,"
-                " TIPOPUBL, DATAE, DTADJ, DTHOM) values ('" + p.numlic + "', 2007, " + p.numero + ", " + p.modlic +
-                ", " + p.discr + ", " + p.discr7 + ", " + p.valor + ", " + p.dtord + ", " + p.dtpub + ", " +
-                p.nropubl + ", " + p.tipopubl + ", " + p.datae + ", " + p.dtadj + ", " + p.dthom + "); commit;");
+        db.exec(
+            "insert into CADLIC (NUMLIC, ANO, NUMERO, MODLIC, DISCR, DISCR7, VALOR, DTORD, DTPUB, NROPUBL,"
+            " TIPOPUBL, DATAE, DTADJ, DTHOM) values ('" +
+            p.numlic + "', 2007, " + p.numero + ", " + p.modlic + ", " + p.discr + ", " + p.discr7 + ", " + p.valor +
+            ", " + p.dtord + ", " + p.dtpub + ", " + p.nropubl + ", " + p.tipopubl + ", " + p.datae + ", " + p.dtadj +
+            ", " + p.dthom + "); commit;");
     }
 
     // A process with its commission 1.
@@ -111,7 +116,6 @@ protected:
         std::sort(r.begin(), r.end());
         return r;
     }
-
 };
 
 std::string entry(const std::string& file, int line, const std::string& descricao) {
@@ -141,7 +145,9 @@ TEST_F(LicitacoesTest, QueriesAndEmptyMonth) {
 // its date; the documents are found in the chosen folder whatever their case.
 TEST_F(LicitacoesTest, LicitRecordPerCommission) {
     db.exec("insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (2, '7', '2006-06-01'); commit;");
-    Proc p{.numlic = "L1", .discr = "'AQUISIÇÃO DE MATERIAL DE CONSTRUÇÃO'", .discr7 = "'Menor Preco Global'",
+    Proc p{.numlic = "L1",
+           .discr = "'AQUISIÇÃO DE MATERIAL DE CONSTRUÇÃO'",
+           .discr7 = "'Menor Preco Global'",
            .tipopubl = "'DIÁRIO OFICIAL'"};
     linked(p, 1);
     db.exec("insert into LICITCOMISS (NUMLIC, CODCOMISS) values ('L1', 2); commit;");
@@ -151,28 +157,28 @@ TEST_F(LicitacoesTest, LicitRecordPerCommission) {
 
     auto record = [&](const std::string& act, const std::string& start) {
         return "2"
-               "2007"                      // ANO_PROC
-               "01"                        // MODALIDADE of CCO2
-               "0000000000012007"          // PROC_LICIT 001/2007, digits only
-               "16"                        // TIPO_ESP_MODAL
-               "02"                        // TIPO_ATO_LEGAL
-               + act + start +             // NUMERO_ATO_LEGAL, DATA_INICIO
+               "2007"              // ANO_PROC
+               "01"                // MODALIDADE of CCO2
+               "0000000000012007"  // PROC_LICIT 001/2007, digits only
+               "16"                // TIPO_ESP_MODAL
+               "02"                // TIPO_ATO_LEGAL
+               + act + start +     // NUMERO_ATO_LEGAL, DATA_INICIO
                padText("AQUISIÇÃO DE MATERIAL DE CONSTRUÇÃO", 250) +
-               "000000001500050"           // VALOR_PREVISTO
-               "20070301"                  // DATA_ORDENADOR
-               "1"                         // DADO_PUBL
-               "20070325"                  // DATA_JULG: the homologation date
+               "000000001500050"  // VALOR_PREVISTO
+               "20070301"         // DATA_ORDENADOR
+               "1"                // DADO_PUBL
+               "20070325"         // DATA_JULG: the homologation date
                + padText("DIÁRIO OFICIAL", 120) +
-               "0"                         // DADO_PARECER
-               "0000000000"                // NUM_PARECER
-               + sp(8) + sp(50) +          // DATA_PARECER, RESP_PARECER
-               "20070310"                  // DATA_ABERTURA
-               "20070320"                  // DATA_JULGAMENTO
-               "1"                         // CRITERIO
-               "20070325"                  // DATA_HOMOL
+               "0"                 // DADO_PARECER
+               "0000000000"        // NUM_PARECER
+               + sp(8) + sp(50) +  // DATA_PARECER, RESP_PARECER
+               "20070310"          // DATA_ABERTURA
+               "20070320"          // DATA_JULGAMENTO
+               "1"                 // CRITERIO
+               "20070325"          // DATA_HOMOL
                + padText("LICIT0012007.DOC", 50) + padText("ATA_ABER0012007.DOC", 50) + sp(50) + sp(50) +
-               "0"                         // LICIT_CONV
-               "0";                        // RECUR
+               "0"   // LICIT_CONV
+               "0";  // RECUR
     };
     const std::string first = record("015/2007  ", "20070102");
     const std::string second = record("7         ", "20060601");
@@ -203,8 +209,9 @@ TEST_F(LicitacoesTest, MissingDocumentsAreLogged) {
     std::map<int, std::vector<std::string>> byLine{
         {l1, {missing(l1, "LICIT0012007.DOC")}},
         {l2, {missing(l2, "ATA_ABER22007.DOC")}},
-        {l3, {entry("LICIT.TXT", l3, "NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO"),
-              missing(l3, ".DOC"), missing(l3, ".DOC")}},
+        {l3,
+         {entry("LICIT.TXT", l3, "NÚMERO DO PROCESSO LICITATÓRIO NÃO PODE FICAR EM BRANCO"), missing(l3, ".DOC"),
+          missing(l3, ".DOC")}},
     };
     std::vector<std::string> expected;
     for (auto& [line, es] : byLine) expected.insert(expected.end(), es.begin(), es.end());
@@ -231,9 +238,11 @@ TEST_F(LicitacoesTest, ModalityTranslations) {
         ++n;
         const std::string id = std::to_string(n);
         linked({.numlic = "P" + id, .numero = "'" + id + "'", .modlic = c.modlic});
-        db.exec("insert into CADEST (CADPRO, DISC1, UNID1) values ('" + id + "', 'X', 'UN');"
-                "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1) values ('P" + id + "', '" + id +
-                "', 1, 1, 1); insert into PROLIC (NUMLIC, CODIF) values ('P" + id + "', 1); commit;");
+        db.exec("insert into CADEST (CADPRO, DISC1, UNID1) values ('" + id +
+                "', 'X', 'UN');"
+                "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1) values ('P" +
+                id + "', '" + id + "', 1, 1, 1); insert into PROLIC (NUMLIC, CODIF) values ('P" + id +
+                "', 1); commit;");
     }
     db.exec("insert into DESFOR (CODIF, CODTIP, INSMF) values (1, '01', '11.222.333/0001-81'); commit;");
 
@@ -242,7 +251,8 @@ TEST_F(LicitacoesTest, ModalityTranslations) {
         licitOf[fieldAt(kLicitAt, r, "PROC_LICIT")] = fieldAt(kLicitAt, r, "MODALIDADE");
         specificOf[fieldAt(kLicitAt, r, "PROC_LICIT")] = fieldAt(kLicitAt, r, "TIPO_ESP_MODAL");
     }
-    for (const GeneratedFile* f : {&kPublLicFile, &kItemLicFile, &kConviLicFile, &kPartLicFile, &kItemPartFile, &kDotLicitFile}) {
+    for (const GeneratedFile* f :
+         {&kPublLicFile, &kItemLicFile, &kConviLicFile, &kPartLicFile, &kItemPartFile, &kDotLicitFile}) {
         SCOPED_TRACE(f->name);
         std::map<std::string, std::string> modalityOf;
         for (const std::string& r : records(*f))
@@ -259,11 +269,13 @@ TEST_F(LicitacoesTest, ModalityTranslations) {
 }
 
 TEST_F(LicitacoesTest, JudgementCriterion) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"'Menor Preco Unitario'", "1"}, {"'Menor Preco Global'", "1"}, {"'Melhor Tecnica'", "2"},
         {"'Tecnica e Preco'", "3"},      {"'MELHOR TECNICA'", "1"},     {"''", "1"},
         {"null", "1"},
     };
+    // clang-format on
     int n = 0;
     for (const auto& [discr7, criterio] : cases) {
         ++n;
@@ -280,15 +292,23 @@ TEST_F(LicitacoesTest, JudgementCriterion) {
 // published process; the record is written all the same.
 TEST_F(LicitacoesTest, LicitChecks) {
     db.exec("insert into COMISSAO (CODCOMISS, PORTARIA, DT_INI_PI) values (3, ' ', null); commit;");
-    const Proc blank{.numlic = "B1", .numero = "null", .modlic = "'DIS1'", .discr = "'  '", .dtord = "null",
-                     .tipopubl = "null", .dtadj = "null", .dthom = "null"};
+    const Proc blank{.numlic = "B1",
+                     .numero = "null",
+                     .modlic = "'DIS1'",
+                     .discr = "'  '",
+                     .dtord = "null",
+                     .tipopubl = "null",
+                     .dtadj = "null",
+                     .dthom = "null"};
     linked(blank, 3);
     document(".DOC");  // 'LICIT' || NULL is NULL: both names are ".DOC"
     std::vector<std::string> file = lines(kLicitFile);
     ASSERT_EQ(file.size(), 3u);
     const std::string r = file[1];
     EXPECT_EQ(r.size(), 743u);
-    EXPECT_EQ(r.substr(0, 27), "22007  0000000000000000" "0802");
+    EXPECT_EQ(r.substr(0, 27),
+              "22007  0000000000000000"
+              "0802");
     EXPECT_EQ(fieldAt(kLicitAt, r, "DADO_PUBL"), "1");
     EXPECT_EQ(fieldAt(kLicitAt, r, "DATA_JULG"), sp(8));
     auto e = [](const std::string& d) { return entry("LICIT.TXT", 2, d); };
@@ -318,8 +338,9 @@ TEST_F(LicitacoesTest, LicitChecks) {
     file = lines(kLicitFile);
     ASSERT_EQ(file.size(), 3u);
     EXPECT_EQ(fieldAt(kLicitAt, file[1], "DADO_PUBL"), "0");
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("LICIT.TXT", 2, "DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(
+        entries(),
+        (std::vector<std::string>{entry("LICIT.TXT", 2, "DATA DE HOMOLOGAÇAO DA LICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
     EXPECT_EQ(lines(kPublLicFile), (std::vector<std::string>{"1200703", "3000000"}));
 }
 
@@ -333,12 +354,14 @@ TEST_F(LicitacoesTest, NullAmountsStopTheFile) {
     } catch (const GenerationError& e) {
         EXPECT_NE(std::string(e.what()).find("VALOR_PREVISTO"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             entry("LICIT.TXT", 2, "VALOR PREVISTO DA LICICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(
+        entries(),
+        (std::vector<std::string>{entry("LICIT.TXT", 2, "VALOR PREVISTO DA LICICITAÇÃO NÃO PODE FICAR EM BRANCO")}));
     EXPECT_EQ(fileLines(kLicitFile.name), (std::vector<std::string>{"1200703"}));
 
-    db.exec("insert into CADEST (CADPRO, DISC1, UNID1) values ('1', 'X', 'UN');"
-            "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1) values ('V1', '1', 1, 1, null); commit;");
+    db.exec(
+        "insert into CADEST (CADPRO, DISC1, UNID1) values ('1', 'X', 'UN');"
+        "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1) values ('V1', '1', 1, 1, null); commit;");
     try {
         kItemLicFile.write(*ex);
         ADD_FAILURE() << "no error";
@@ -350,25 +373,28 @@ TEST_F(LicitacoesTest, NullAmountsStopTheFile) {
 TEST_F(LicitacoesTest, PublLicRecordAndChecks) {
     process({.numlic = "P1", .tipopubl = "'DIÁRIO OFICIAL DO MUNICÍPIO'"});
     process({.numlic = "P2", .numero = "'  '", .modlic = "'XXXX'", .nropubl = "null", .tipopubl = "''"});
-    process({.numlic = "P3", .numero = "'003/2007'", .dtpub = "null"});                  // not published
-    process({.numlic = "P4", .numero = "'004/2007'", .datae = "'2007-04-01'"});           // April
-    process({.numlic = "P5", .numero = "'005/2006'", .datae = "'2006-03-10'"});           // a year before
+    process({.numlic = "P3", .numero = "'003/2007'", .dtpub = "null"});          // not published
+    process({.numlic = "P4", .numero = "'004/2007'", .datae = "'2007-04-01'"});  // April
+    process({.numlic = "P5", .numero = "'005/2006'", .datae = "'2006-03-10'"});  // a year before
     const std::vector<std::string> file = lines(kPublLicFile);
     ASSERT_EQ(file.size(), 4u);
-    const std::string full = "2"
-                             "2007"
-                             "16"
-                             "0000000000012007"
-                             "20070305"
-                             "0012"                                  // NROPUBL
-                             + padText("DIÁRIO OFICIAL DO MUNICÍPIO", 120);
+    const std::string full =
+        "2"
+        "2007"
+        "16"
+        "0000000000012007"
+        "20070305"
+        "0012"  // NROPUBL
+        + padText("DIÁRIO OFICIAL DO MUNICÍPIO", 120);
     ASSERT_EQ(full.size(), 155u);
-    const std::string empty = "2"
-                              "2007"
-                              "  "
-                              "0000000000000000"
-                              "20070305"
-                              "0000" + sp(120);
+    const std::string empty =
+        "2"
+        "2007"
+        "  "
+        "0000000000000000"
+        "20070305"
+        "0000" +
+        sp(120);
     const int fullLine = file[1] == full ? 2 : 3;
     EXPECT_EQ(file[static_cast<std::size_t>(fullLine - 1)], full);
     const int emptyLine = 5 - fullLine;
@@ -389,44 +415,56 @@ TEST_F(LicitacoesTest, ItemsAndSuppliers) {
     process({.numlic = "L1", .modlic = "'TOM3'"});
     process({.numlic = "L2", .numero = "'002/2007'", .datae = "'2007-02-28'"});  // February: nowhere
     const std::string longText(260, 'A');
-    db.exec("insert into CADEST (CADPRO, DISC1, UNID1) values ('001.001.001', 'CIMENTO PORTLAND ÁGIL', 'SACO');"
-            "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.001.002', '" + longText + "', null);"
-            "insert into DESFOR (CODIF, CODTIP, INSMF) values (10, '01', '11.222.333/0001-81');"
-            "insert into DESFOR (CODIF, CODTIP, INSMF) values (20, '02', '111.444.777-35');"
-            "insert into DESFOR (CODIF, CODTIP, INSMF) values (30, '09', null);"
-            // Both suppliers quote item 1 alike; item 2 by supplier 10 only, without prices.
-            "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
-            " values ('L1', '001.001.001', 1, 10, 100.5, 25.1234, 2524.90, '1');"
-            "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
-            " values ('L1', '001.001.001', 1, 20, 100.5, 26, 2613, null);"
-            "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
-            " values ('L1', '001.001.002', 2, 30, null, null, null, '0');"
-            "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
-            " values ('L2', '001.001.001', 1, 10, 1, 1, 1, '1');"
-            "insert into PROLIC (NUMLIC, CODIF) values ('L1', 10);"
-            "insert into PROLIC (NUMLIC, CODIF) values ('L1', 20);"
-            "insert into PROLIC (NUMLIC, CODIF) values ('L1', 30);"
-            "insert into PROLIC (NUMLIC, CODIF) values ('L2', 10);"
-            // Two documents of supplier 10 repeat its row before DISTINCT.
-            "insert into DOCUMENTOS_RTF (NUMLIC, NUMERO, TIPO) values ('L1', 10, '6');"
-            "insert into DOCUMENTOS_RTF (NUMLIC, NUMERO, TIPO) values ('L1', 10, '7');"
-            "commit;");
-    const std::string head = "2"
-                             "2007"
-                             "17"
-                             "0000000000012007";
+    db.exec(
+        "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.001.001', 'CIMENTO PORTLAND ÁGIL', 'SACO');"
+        "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.001.002', '" +
+        longText +
+        "', null);"
+        "insert into DESFOR (CODIF, CODTIP, INSMF) values (10, '01', '11.222.333/0001-81');"
+        "insert into DESFOR (CODIF, CODTIP, INSMF) values (20, '02', '111.444.777-35');"
+        "insert into DESFOR (CODIF, CODTIP, INSMF) values (30, '09', null);"
+        // Both suppliers quote item 1 alike; item 2 by supplier 10 only, without prices.
+        "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
+        " values ('L1', '001.001.001', 1, 10, 100.5, 25.1234, 2524.90, '1');"
+        "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
+        " values ('L1', '001.001.001', 1, 20, 100.5, 26, 2613, null);"
+        "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
+        " values ('L1', '001.001.002', 2, 30, null, null, null, '0');"
+        "insert into CADPRO (NUMLIC, CADPRO, ITEM, CODIF, QUAN1, VAUN1, VATO1, SUBEM)"
+        " values ('L2', '001.001.001', 1, 10, 1, 1, 1, '1');"
+        "insert into PROLIC (NUMLIC, CODIF) values ('L1', 10);"
+        "insert into PROLIC (NUMLIC, CODIF) values ('L1', 20);"
+        "insert into PROLIC (NUMLIC, CODIF) values ('L1', 30);"
+        "insert into PROLIC (NUMLIC, CODIF) values ('L2', 10);"
+        // Two documents of supplier 10 repeat its row before DISTINCT.
+        "insert into DOCUMENTOS_RTF (NUMLIC, NUMERO, TIPO) values ('L1', 10, '6');"
+        "insert into DOCUMENTOS_RTF (NUMLIC, NUMERO, TIPO) values ('L1', 10, '7');"
+        "commit;");
+    const std::string head =
+        "2"
+        "2007"
+        "17"
+        "0000000000012007";
 
     // ItemLic: the quantity is nowhere NULL but on item 2, so that item is left out here.
     db.exec("update CADPRO set QUAN1 = 3 where ITEM = 2; commit;");
     EXPECT_EQ(records(kItemLicFile), (std::vector<std::string>{
-                                     head + "0001" + padText("CIMENTO PORTLAND ÁGIL", 250) + "SAC" + "0000100500",
-                                     head + "0002" + std::string(250, 'A') + sp(3) + "0000003000",
-                                 }));
+                                         head + "0001" + padText("CIMENTO PORTLAND ÁGIL", 250) + "SAC" + "0000100500",
+                                         head + "0002" + std::string(250, 'A') + sp(3) + "0000003000",
+                                     }));
     db.exec("update CADPRO set QUAN1 = null where ITEM = 2; commit;");
 
-    const std::string company = "2" "11222333000181", person = "1" "00011144477735", other = " " "00000000000000";
-    EXPECT_EQ(records(kConviLicFile), sorted({head + person + sp(20) + sp(8), head + company + sp(20) + sp(8),
-                                          head + other + sp(20) + sp(8)}));
+    const std::string company =
+                          "2"
+                          "11222333000181",
+                      person =
+                          "1"
+                          "00011144477735",
+                      other =
+                          " "
+                          "00000000000000";
+    EXPECT_EQ(records(kConviLicFile),
+              sorted({head + person + sp(20) + sp(8), head + company + sp(20) + sp(8), head + other + sp(20) + sp(8)}));
     EXPECT_EQ(records(kPartLicFile), sorted({head + person, head + company, head + other}));
     EXPECT_EQ(records(kItemPartFile),
               sorted({
@@ -442,17 +480,36 @@ TEST_F(LicitacoesTest, ItemsAndSuppliers) {
 TEST_F(LicitacoesTest, DotLicitAppropriations) {
     process({.numlic = "L1", .modlic = "'INE9'"});
     process({.numlic = "L2", .numero = "'002/2007'", .modlic = "'PP01'"});
-    db.exec("insert into DESDIS (FICHA, EMPRESA, PROJATIV, FONCODIGO, BALCO_TCE) values (1, 1, '2001', '100',"
-            " '33903000');"
-            "insert into DESDIS (FICHA, EMPRESA, PROJATIV, FONCODIGO, BALCO_TCE) values (2, 2, '1002', '01',"
-            " '44905200');"
-            "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E1', 'L1', 1, '2007-03-15');"
-            "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E2', 'L1', 1, '2007-04-15');"
-            "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E3', 'L1', 2, '2007-03-16');"
-            "commit;");
+    db.exec(
+        "insert into DESDIS (FICHA, EMPRESA, PROJATIV, FONCODIGO, BALCO_TCE) values (1, 1, '2001', '100',"
+        " '33903000');"
+        "insert into DESDIS (FICHA, EMPRESA, PROJATIV, FONCODIGO, BALCO_TCE) values (2, 2, '1002', '01',"
+        " '44905200');"
+        "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E1', 'L1', 1, '2007-03-15');"
+        "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E2', 'L1', 1, '2007-04-15');"
+        "insert into DESPES (PKEMP, NUMLIC, FICHA, DATAE) values ('E3', 'L1', 2, '2007-03-16');"
+        "commit;");
     EXPECT_EQ(records(kDotLicitFile), (std::vector<std::string>{
-                                      "2" "2007" "09" "0000000000012007" "1002" "44905200" "01 " "00",
-                                      "2" "2007" "09" "0000000000012007" "2001" "33903000" "100" "00",
-                                      "2" "2007" "12" "0000000000022007" + sp(4) + sp(8) + sp(3) + "00",
-                                  }));
+                                          "2"
+                                          "2007"
+                                          "09"
+                                          "0000000000012007"
+                                          "1002"
+                                          "44905200"
+                                          "01 "
+                                          "00",
+                                          "2"
+                                          "2007"
+                                          "09"
+                                          "0000000000012007"
+                                          "2001"
+                                          "33903000"
+                                          "100"
+                                          "00",
+                                          "2"
+                                          "2007"
+                                          "12"
+                                          "0000000000022007" +
+                                              sp(4) + sp(8) + sp(3) + "00",
+                                      }));
 }

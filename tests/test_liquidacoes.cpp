@@ -8,9 +8,9 @@
 
 #include "engine/fileformat.h"
 #include "engine/values.h"
-#include "generators/liquidacoes.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/liquidacoes.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -68,12 +68,11 @@ protected:
 
     void SetUp() override {
         // FICHA, EMPRESA, CATEC, EXTRA, BALCO.
-        for (const char* d : {"1, 1, '3.1.90.11', 'N', '3311'",     // personnel
-                              "2, 1, '3.3.90.14', 'N', '3319'",     // other current expenses
+        for (const char* d : {"1, 1, '3.1.90.11', 'N', '3311'",      // personnel
+                              "2, 1, '3.3.90.14', 'N', '3319'",      // other current expenses
                               "3, 1, '3.3.90.39', 'S', '32360101'",  // extra-budgetary retention
-                              "4, 1, '3.3.90.39', 'N', '32370001'",
-                              "5, 1, '3.3.90.39', 'N', '32360101'",
-                              "6, 2, '3.3.90.39', 'N', '3319'",     // another entity
+                              "4, 1, '3.3.90.39', 'N', '32370001'", "5, 1, '3.3.90.39', 'N', '32360101'",
+                              "6, 2, '3.3.90.39', 'N', '3319'",  // another entity
                               "7, 2, '3.1.90.11', 'N', '3311'"}) {
             seed("insert into DESDIS (FICHA, EMPRESA, CATEC, EXTRA, BALCO) values (" + std::string(d) + ");");
         }
@@ -84,13 +83,13 @@ protected:
 
     void seed(const std::string& sql) { script += sql + "\n"; }
     void commitment(const Emp& e) {
-        seed("insert into DESPES (PKEMP, DATAE, NEMPG, FICHA, CODIF, PROC, PRODU) values ('" + e.pk + "', " +
-             e.datae + ", " + e.nempg + ", " + e.ficha + ", " + e.codif + ", " + e.proc + ", " + e.produ + ");");
+        seed("insert into DESPES (PKEMP, DATAE, NEMPG, FICHA, CODIF, PROC, PRODU) values ('" + e.pk + "', " + e.datae +
+             ", " + e.nempg + ", " + e.ficha + ", " + e.codif + ", " + e.proc + ", " + e.produ + ");");
     }
     void liquidation(const std::string& pk, const std::string& numsub, const std::string& date,
                      const std::string& amount) {
-        seed("insert into DESLIQ (PKEMP, NUMSUB, DATAE, VADEM) values ('" + pk + "', " + numsub + ", '" + date +
-             "', " + amount + ");");
+        seed("insert into DESLIQ (PKEMP, NUMSUB, DATAE, VADEM) values ('" + pk + "', " + numsub + ", '" + date + "', " +
+             amount + ");");
     }
     void document(const std::string& pk, const std::string& doc) {
         seed("insert into DESSUB (PKEMP, DOC) values ('" + pk + "', '" + doc + "');");
@@ -99,10 +98,11 @@ protected:
         seed("insert into DESPESADDOC (PKEMP, TOTAL) values ('" + pk + "', " + total + ");");
     }
     void travel(const std::string& pk, const Travel& t) {
-        seed("insert into DESPESAD (PKEMP, NUMBILH, VALORBILH, DATABILH, DESTINO, MOTIVO, DATASAI, DATACHE, "
-             "MATRICULA, NOMESERV, CNPJEMI) values ('" + pk + "', " + t.numbilh + ", " + t.valorbilh + ", " +
-             t.databilh + ", " + t.destino + ", " + t.motivo + ", " + t.datasai + ", " + t.datache + ", " +
-             t.matricula + ", " + t.nomeserv + ", " + t.cnpjemi + ");");
+        seed(
+            "insert into DESPESAD (PKEMP, NUMBILH, VALORBILH, DATABILH, DESTINO, MOTIVO, DATASAI, DATACHE, "
+            "MATRICULA, NOMESERV, CNPJEMI) values ('" +
+            pk + "', " + t.numbilh + ", " + t.valorbilh + ", " + t.databilh + ", " + t.destino + ", " + t.motivo +
+            ", " + t.datasai + ", " + t.datache + ", " + t.matricula + ", " + t.nomeserv + ", " + t.cnpjemi + ");");
     }
 
     // The detail records, sorted: the order of DISTINCT and UNION is the server's.
@@ -258,10 +258,35 @@ TEST_F(LiquidacoesTest, NotaLiqRecordsAndChecks) {
     std::vector<std::string> recs(file.begin() + 1, file.end() - 1);
     std::sort(recs.begin(), recs.end());
     EXPECT_EQ(recs, (std::vector<std::string>{
-                        "2" "2006" "0000000000000015" "01" "0012" + sp(16) + "20070320" "000000000150050",
-                        "2" "2007" + zeros(16) + "02" + sp(20) + "20070323" "000000000000800",
-                        "2" "2007" "0000000000000016" "05" "1" + sp(19) + "20070321" "000000000000005",
-                        "2" "2007" "0000000000000017" "05" "00" + sp(18) + "20070322" "000000000000700",
+                        "2"
+                        "2006"
+                        "0000000000000015"
+                        "01"
+                        "0012" +
+                            sp(16) +
+                            "20070320"
+                            "000000000150050",
+                        "2"
+                        "2007" +
+                            zeros(16) + "02" + sp(20) +
+                            "20070323"
+                            "000000000000800",
+                        "2"
+                        "2007"
+                        "0000000000000016"
+                        "05"
+                        "1" +
+                            sp(19) +
+                            "20070321"
+                            "000000000000005",
+                        "2"
+                        "2007"
+                        "0000000000000017"
+                        "05"
+                        "00" +
+                            sp(18) +
+                            "20070322"
+                            "000000000000700",
                     }));
     EXPECT_EQ(file.back(), "3000004");
 
@@ -276,28 +301,34 @@ TEST_F(LiquidacoesTest, NotaLiqRecordsAndChecks) {
 }
 
 TEST_F(LiquidacoesTest, NotaRecordsAndChecks) {
-    commitment({.pk = "1", .datae = "'2007-02-20'", .nempg = "50", .codif = "2", .proc = "'0099/2007'",
+    commitment({.pk = "1",
+                .datae = "'2007-02-20'",
+                .nempg = "50",
+                .codif = "2",
+                .proc = "'0099/2007'",
                 .produ = "'AQUISIÇÃO DE' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'MATERIAL'"});
     seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', '001.234', '1', '2007-03-15', 1234.56);");
     // Not this month, or no amount.
     seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', '9', '1', '2007-04-15', 10);");
     seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', '8', '1', '2007-03-15', 0);");
 
-    const std::string record = "2"
-                               "2007"
-                               "0000000000000050"
-                               "05"
-                               "0099/2007" + sp(11) +
-                               "0000001234"       // NOTA
-                               "1 "               // SERIE
-                               "SE"
-                               "20070315"
-                               "000000000123456"
-                               + sp(8) +          // DT_VALIDADE
-                               "AQUISI\xC7\xC3O DE  MATERIAL" + sp(228) +
-                               "2"                // TIPO_PESSOA: a company
-                               "11222333000181"
-                               + sp(8) + sp(50) + sp(50) + "0";
+    const std::string record =
+        "2"
+        "2007"
+        "0000000000000050"
+        "05"
+        "0099/2007" +
+        sp(11) +
+        "0000001234"  // NOTA
+        "1 "          // SERIE
+        "SE"
+        "20070315"
+        "000000000123456" +
+        sp(8) +  // DT_VALIDADE
+        "AQUISI\xC7\xC3O DE  MATERIAL" + sp(228) +
+        "2"  // TIPO_PESSOA: a company
+        "11222333000181" +
+        sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 462u);
     EXPECT_EQ(lines(kNotaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
@@ -328,20 +359,23 @@ TEST_F(LiquidacoesTest, NotaPersonTypeAndChecksInOrder) {
     seed("insert into NOTA (PKEMP, NOTA, SERIE, DTLAN, VALOR) values ('1', null, ' ', '2007-03-15', 1);");
     const std::vector<std::string> file = lines(kNotaFile);
     ASSERT_EQ(file.size(), 3u);
-    EXPECT_EQ(file[1].substr(0, 1 + 4 + 16 + 2 + 20 + 10 + 2), "2" + sp(4) + zeros(16) + "05" + sp(20) + zeros(10) + sp(2));
+    EXPECT_EQ(file[1].substr(0, 1 + 4 + 16 + 2 + 20 + 10 + 2),
+              "2" + sp(4) + zeros(16) + "05" + sp(20) + zeros(10) + sp(2));
     std::vector<std::string> expected;
-    for (const char* d : {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
-                          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO",
-                          "NÚMERO DA NOTA NÃO PODE FICAR EM BRANCO", "NÚMERO DA SÉRIE NÃO PODE FICAR EM BRANCO",
-                          "DATA DE VALIDADE NÃO PODE FICAR EM BRANCO",
-                          "CPF/CNPJ DO EMITENTE DA NOTA NÃO PODE FICAR EM BRANCO"}) {
+    for (const char* d :
+         {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
+          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO", "NÚMERO DA NOTA NÃO PODE FICAR EM BRANCO",
+          "NÚMERO DA SÉRIE NÃO PODE FICAR EM BRANCO", "DATA DE VALIDADE NÃO PODE FICAR EM BRANCO",
+          "CPF/CNPJ DO EMITENTE DA NOTA NÃO PODE FICAR EM BRANCO"}) {
         expected.push_back(entry("NOTA.TXT", 2, d, ""));
     }
     EXPECT_EQ(entries(), expected);
 }
 
 TEST_F(LiquidacoesTest, FolhaRecord) {
-    commitment({.pk = "1", .nempg = "20", .ficha = "1",
+    commitment({.pk = "1",
+                .nempg = "20",
+                .ficha = "1",
                 .produ = "'FOLHA DE FEVEREIRO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'SECRETARIA'"});
     liquidation("1", "'0040'", "2007-03-05", "25000");
     liquidation("1", "'0041'", "2007-03-06", "-100");  // a reversal is not a payroll
@@ -350,16 +384,18 @@ TEST_F(LiquidacoesTest, FolhaRecord) {
     commitment({.pk = "3", .nempg = "22", .ficha = "7"});
     liquidation("3", "'0043'", "2007-03-05", "300");  // another entity
 
-    const std::string record = "2"
-                               "2007"
-                               "0000000000000020"
-                               "01"
-                               "0040" + sp(16) +
-                               "000000002500000"
-                               "2007"
-                               "02"
-                               "FOLHA DE FEVEREIRO  SECRETARIA" + sp(220) +
-                               sp(8) + sp(50) + sp(50) + "0";
+    const std::string record =
+        "2"
+        "2007"
+        "0000000000000020"
+        "01"
+        "0040" +
+        sp(16) +
+        "000000002500000"
+        "2007"
+        "02"
+        "FOLHA DE FEVEREIRO  SECRETARIA" +
+        sp(220) + sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 423u);
     EXPECT_EQ(lines(kFolhaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
@@ -396,9 +432,9 @@ TEST_F(LiquidacoesTest, FolhaChecks) {
     const std::vector<std::string> recs = details(kFolhaFile);
     ASSERT_EQ(recs.size(), 1u);
     std::vector<std::string> expected;
-    for (const char* d : {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
-                          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO",
-                          "DESCRIÇÃO NÃO PODE FICAR EM BRANCO"}) {
+    for (const char* d :
+         {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
+          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO", "DESCRIÇÃO NÃO PODE FICAR EM BRANCO"}) {
         expected.push_back(entry("FOLHA.TXT", 2, d, ""));
     }
     EXPECT_EQ(entries(), expected);
@@ -418,21 +454,23 @@ TEST_F(LiquidacoesTest, DiariaRecord) {
     travel("D3", {.numbilh = "''"});
     liquidation("D3", "'1'", "2007-03-10", "10");
 
-    const std::string record = "2"
-                               "2007"
-                               "0000000000000030"
-                               "03"
-                               "0077/2007" + sp(11) +
-                               "000000000018050"  // the three documents
-                               "1"
-                               "00012345678909"   // the supplier's CPF
-                               "0000000000"       // MATRICULA
-                               "ARACAJU" + sp(113) +
-                               "REUNI\xC3O NA SECRETARIA" + sp(229) +
-                               "20070305"
-                               "20070307"
-                               "00003000"         // three documents, three decimals
-                               + sp(8) + sp(50) + sp(50) + "0";
+    const std::string record =
+        "2"
+        "2007"
+        "0000000000000030"
+        "03"
+        "0077/2007" +
+        sp(11) +
+        "000000000018050"  // the three documents
+        "1"
+        "00012345678909"  // the supplier's CPF
+        "0000000000"      // MATRICULA
+        "ARACAJU" +
+        sp(113) + "REUNI\xC3O NA SECRETARIA" + sp(229) +
+        "20070305"
+        "20070307"
+        "00003000"  // three documents, three decimals
+        + sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 586u);
     EXPECT_EQ(lines(kDiariaFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     // The key is a bound value, compared as text.
@@ -506,10 +544,16 @@ TEST_F(LiquidacoesTest, DiariaWithoutAmountStopsTheFile) {
 
 TEST_F(LiquidacoesTest, BilheteRecordAndChecks) {
     commitment({.pk = "B1", .datae = "'2007-03-04'", .nempg = "40", .proc = "'0088/2007'"});
-    travel("B1", {.numbilh = "'TK-123456'", .valorbilh = "850", .databilh = "'2007-03-06'",
-                  .destino = "'BRASÍLIA'", .motivo = "'CURSO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TCE'",
-                  .datasai = "'2007-03-08'", .datache = "'2007-03-10'", .matricula = "'12.345'",
-                  .nomeserv = "'JOSÉ DA CONCEIÇÃO'", .cnpjemi = "'11.222.333/0001-81'"});
+    travel("B1", {.numbilh = "'TK-123456'",
+                  .valorbilh = "850",
+                  .databilh = "'2007-03-06'",
+                  .destino = "'BRASÍLIA'",
+                  .motivo = "'CURSO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TCE'",
+                  .datasai = "'2007-03-08'",
+                  .datache = "'2007-03-10'",
+                  .matricula = "'12.345'",
+                  .nomeserv = "'JOSÉ DA CONCEIÇÃO'",
+                  .cnpjemi = "'11.222.333/0001-81'"});
     allowance("B1", "0");
     liquidation("B1", "'1'", "2007-03-12", "850");
     // An allowance commitment, and an empty ticket number without documents.
@@ -521,25 +565,29 @@ TEST_F(LiquidacoesTest, BilheteRecordAndChecks) {
     travel("B3", {.numbilh = "''"});
     liquidation("B3", "'1'", "2007-03-12", "10");
 
-    const std::string record = "2"
-                               "2007"
-                               "0000000000000040"
-                               "04"
-                               "0088/2007" + sp(11) +
-                               "000000000085000"
-                               "TK-123456" + sp(6) +
-                               "20070306"
-                               "BRAS\xCDLIA" + sp(112) +
-                               "CURSO  TCE" + sp(240) +
-                               "20070308"
-                               "20070310"
-                               "1"
-                               + zeros(14) +      // CPF_BENE
-                               "0000012345"       // MATRICULA
-                               "JOS\xC9 DA CONCEI\xC7\xC3O" + sp(33) +
-                               " "                // TIPO_PESSOA
-                               "11222333000181"
-                               + sp(8) + sp(50) + sp(50) + "0";
+    const std::string record =
+        "2"
+        "2007"
+        "0000000000000040"
+        "04"
+        "0088/2007" +
+        sp(11) +
+        "000000000085000"
+        "TK-123456" +
+        sp(6) +
+        "20070306"
+        "BRAS\xCDLIA" +
+        sp(112) + "CURSO  TCE" + sp(240) +
+        "20070308"
+        "20070310"
+        "1" +
+        zeros(14) +   // CPF_BENE
+        "0000012345"  // MATRICULA
+        "JOS\xC9 DA CONCEI\xC7\xC3O" +
+        sp(33) +
+        " "  // TIPO_PESSOA
+        "11222333000181" +
+        sp(8) + sp(50) + sp(50) + "0";
     ASSERT_EQ(record.size(), 666u);
     EXPECT_EQ(lines(kBilheteFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{
@@ -550,18 +598,22 @@ TEST_F(LiquidacoesTest, BilheteRecordAndChecks) {
     db.exec("delete from DESPESAD; delete from DESPESADDOC; delete from DESLIQ; delete from DESPES; commit;");
     dm.CdsLog.close();
     commitment({.pk = "B4", .datae = "null", .nempg = "null", .proc = "' '"});
-    travel("B4", {.numbilh = "'X'", .valorbilh = "1", .destino = "null", .motivo = "null", .datasai = "null",
+    travel("B4", {.numbilh = "'X'",
+                  .valorbilh = "1",
+                  .destino = "null",
+                  .motivo = "null",
+                  .datasai = "null",
                   .datache = "null"});
     allowance("B4", "1");
     liquidation("B4", "'1'", "2007-03-12", "1");
     ASSERT_EQ(details(kBilheteFile).size(), 1u);
     std::vector<std::string> expected;
-    for (const char* d : {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
-                          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO",
-                          "DATA DO BILHETE NÃO PODE FICAR EM BRANCO", "DESTINO NÃO PODE FICAR EM BRANCO",
-                          "MOTIVO NÃO PODE FICAR EM BRANCO", "DATA DA SAÍDA NÃO PODE FICAR EM BRANCO",
-                          "DATA DE RETORNO NÃO PODE FICAR EM BRANCO", "CPF DO BENEFICIÁRIO NÃO PODE FICAR EM BRANCO",
-                          "CPF/CNPJ NÃO PODE FICAR EM BRANCO"}) {
+    for (const char* d :
+         {"ANO DO EMPENHO NÃO PODE FICAR EM BRANCO", "NÚMERO DO EMPENHO NÃO PODE FICAR EM BRANCO",
+          "NÚMERO DO PROCESSO ADMINISTRATIVO NÃO PODE FICAR EM BRANCO", "DATA DO BILHETE NÃO PODE FICAR EM BRANCO",
+          "DESTINO NÃO PODE FICAR EM BRANCO", "MOTIVO NÃO PODE FICAR EM BRANCO",
+          "DATA DA SAÍDA NÃO PODE FICAR EM BRANCO", "DATA DE RETORNO NÃO PODE FICAR EM BRANCO",
+          "CPF DO BENEFICIÁRIO NÃO PODE FICAR EM BRANCO", "CPF/CNPJ NÃO PODE FICAR EM BRANCO"}) {
         expected.push_back(entry("BILHETE.TXT", 2, d, ""));
     }
     EXPECT_EQ(entries(), expected);
@@ -622,14 +674,38 @@ TEST_F(LiquidacoesTest, EstLiqPgReversals) {
     liquidation("6", "'2'", "2007-03-20", "-8");
 
     const std::string estorno = "ESTORNO" + sp(243);
-    EXPECT_EQ(details(kEstLiqPgFile),
-              (std::vector<std::string>{
-                  "2" "2007" "0000000000000060" "01" "P60" + sp(17) + "20070310" + estorno + "-00000000004050",
-                  "2" "2007" "0000000000000060" "01" "P60" + sp(17) + "20070402" + estorno + "-00000000000950",
-                  "2" "2007" "0000000000000062" "01" "P62" + sp(17) + "20070312" + estorno + "-00000000002000",
-                  "2" "2007" "0000000000000062" "03" "P62" + sp(17) + "20070312" + estorno + "-00000000002000",
-                  "2" "2007" "0000000000000065" "04" "P65" + sp(17) + "20070320" + estorno + "-00000000000800",
-              }));
+    EXPECT_EQ(details(kEstLiqPgFile), (std::vector<std::string>{
+                                          "2"
+                                          "2007"
+                                          "0000000000000060"
+                                          "01"
+                                          "P60" +
+                                              sp(17) + "20070310" + estorno + "-00000000004050",
+                                          "2"
+                                          "2007"
+                                          "0000000000000060"
+                                          "01"
+                                          "P60" +
+                                              sp(17) + "20070402" + estorno + "-00000000000950",
+                                          "2"
+                                          "2007"
+                                          "0000000000000062"
+                                          "01"
+                                          "P62" +
+                                              sp(17) + "20070312" + estorno + "-00000000002000",
+                                          "2"
+                                          "2007"
+                                          "0000000000000062"
+                                          "03"
+                                          "P62" +
+                                              sp(17) + "20070312" + estorno + "-00000000002000",
+                                          "2"
+                                          "2007"
+                                          "0000000000000065"
+                                          "04"
+                                          "P65" +
+                                              sp(17) + "20070320" + estorno + "-00000000000800",
+                                      }));
     // Pairs that can have a reversal written: (1,01) (3,01) (3,03) (6,04).
     EXPECT_EQ(obs.lastFileMax, 4);
     EXPECT_EQ(obs.lastFilePos, 4);

@@ -5,7 +5,11 @@
 using namespace tcese;
 
 TEST(Decimal, ParsesToFourDecimalsRoundingHalfAwayFromZero) {
-    struct Case { const char* text; std::int64_t scaled; };
+    struct Case {
+        const char* text;
+        std::int64_t scaled;
+    };
+    // clang-format off
     const Case cases[] = {
         {"0", 0},           {"1234.5", 12345000},   {"-12.3", -123000},   {"0.05", 500},
         {" 7 ", 70000},     {"1,5", 15000},         {"+3", 30000},        {".5", 5000},
@@ -13,6 +17,7 @@ TEST(Decimal, ParsesToFourDecimalsRoundingHalfAwayFromZero) {
         {"0.00004999", 0},  {"1E3", 10000000},      {"1.5E-5", 0},        {"2.5e-4", 3},
         {"1234567890123.45", 12345678901234500},    {"00012.50", 125000},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Decimal::parse(c.text).scaled(), c.scaled);
@@ -45,12 +50,17 @@ TEST(Decimal, TextForms) {
 }
 
 TEST(FloatText, FifteenSignificantDigits) {
-    struct Case { double v; const char* text; };
+    struct Case {
+        double v;
+        const char* text;
+    };
+    // clang-format off
     const Case cases[] = {
         {0.0, "0"},          {1.5, "1.5"},          {0.1 + 0.2, "0.3"},      {-2.25, "-2.25"},
         {100.0, "100"},      {1.0 / 3, "0.333333333333333"},               {123456789012345.0, "123456789012345"},
         {1e15, "1E15"},      {0.00001, "0.00001"},  {0.000001, "1E-6"},      {1.5e20, "1.5E20"},
         {1234.5678, "1234.5678"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(floatToText15(c.v), c.text) << c.v;
 }

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "engine/fileformat.h"
-#include "generators/obras.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/obras.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -16,6 +16,7 @@ using namespace tcese::testing;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kObraServAt[] = {  // ObraServ.txt
     {"DESCRICAO_OBRA", 10, 255},
     {"REG_EXEC", 265, 2},
@@ -39,6 +40,7 @@ const CourtField kObraServAt[] = {  // ObraServ.txt
     {"ARQ_PLANILHA", 557, 50},
     {"PROC_DISP_UNID#2", 641, 16},
 };
+// clang-format on
 
 constexpr const char* kMenu = "MÓDULO CONTAS - CADASTROS AUXILIARES > 17 - CADASTRO DE OBRAS";
 
@@ -81,11 +83,12 @@ protected:
     }
 
     void work(const Work& w) {
-        db.exec("insert into CADOBRA (NUMERO, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, DATA, REG_EXEC, NUMLIC,"
-                " CATEGORIA, TIPO, VALOR, PRAZO, TIPO_EXEC, DOC_EXEC) values (" +
-                w.numero + ", " + w.ano + ", " + w.empresa + ", " + w.descricao + ", " + w.localizacao + ", " +
-                w.data + ", " + w.regExec + ", " + w.numlic + ", " + w.categoria + ", " + w.tipo + ", " +
-                w.valor + ", " + w.prazo + ", " + w.tipoExec + ", " + w.docExec + "); commit;");
+        db.exec(
+            "insert into CADOBRA (NUMERO, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, DATA, REG_EXEC, NUMLIC,"
+            " CATEGORIA, TIPO, VALOR, PRAZO, TIPO_EXEC, DOC_EXEC) values (" +
+            w.numero + ", " + w.ano + ", " + w.empresa + ", " + w.descricao + ", " + w.localizacao + ", " + w.data +
+            ", " + w.regExec + ", " + w.numlic + ", " + w.categoria + ", " + w.tipo + ", " + w.valor + ", " + w.prazo +
+            ", " + w.tipoExec + ", " + w.docExec + "); commit;");
     }
 
     // The four documents of work 12/2007, named in another case than the record.
@@ -105,9 +108,10 @@ protected:
     }
 
     void reset() {
-        db.exec("delete from CADOBRA; delete from DESPES; delete from DESDIS; delete from CONTRATOS;"
-                " delete from CADCONV; delete from CADFISCAL; delete from CADOBRAFISCAL; delete from TABEMPRESA;"
-                " commit;");
+        db.exec(
+            "delete from CADOBRA; delete from DESPES; delete from DESDIS; delete from CONTRATOS;"
+            " delete from CADCONV; delete from CADFISCAL; delete from CADOBRAFISCAL; delete from TABEMPRESA;"
+            " commit;");
         ex->emptyLog();
     }
 
@@ -153,7 +157,8 @@ TEST_F(ObrasTest, LayoutLengths) {
 // per-work one with the work's number). A month without works gives files of
 // header and trailer only.
 TEST_F(ObrasTest, QueriesAndEmptyMonth) {
-    for (const File* f : {&kObraServFile, &kLocObraFile, &kRespObraFile, &kObraConvFile, &kObraOConvFile, &kObraContFile, &kObraOContFile}) {
+    for (const File* f : {&kObraServFile, &kLocObraFile, &kRespObraFile, &kObraConvFile, &kObraOConvFile,
+                          &kObraContFile, &kObraOContFile}) {
         SCOPED_TRACE(f->name);
         expectEmptyMonth(*f, courtQuery(f->fixture));
     }
@@ -171,11 +176,12 @@ TEST_F(ObrasTest, AllEntities) {
     setEntity("00");
     work({});
     work({.numero = "'7'", .empresa = "2"});
-    db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values (1, '1', 'SE', '01 - X', '1');"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '12');"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-03-02', '12', 1);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('6/2007', '2007-03-02', '7', 2);"
-            " commit;");
+    db.exec(
+        "insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values (1, '1', 'SE', '01 - X', '1');"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '12');"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-03-02', '12', 1);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('6/2007', '2007-03-02', '7', 2);"
+        " commit;");
     EXPECT_EQ(lines(kLocObraFile).size(), 4u);
     EXPECT_EQ(lines(kObraContFile).size(), 4u);
     EXPECT_TRUE(dm.CdsGeral.source().sql.ends_with("AND EXTRACT(YEAR FROM A.DTASSI) = '2007' "));
@@ -187,24 +193,24 @@ TEST_F(ObrasTest, AllEntities) {
 // documents in the chosen folder under another case: the record width by width.
 TEST_F(ObrasTest, ObraServRecord) {
     work({});
-    db.exec("insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-01-10', '12', 1);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, '3/2007', '2007-01-05',"
-            " '12', 1); commit;");
+    db.exec(
+        "insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-01-10', '12', 1);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, '3/2007', '2007-01-05',"
+        " '12', 1); commit;");
     documents();
-    const std::string record = std::string("2") +
-                               "2007" + "0012" +                                         // work
-                               pad("PAVIMENTA\xC7\xC3O DA RUA CONCEI\xC7\xC3O", 255) +   // DESCRICAO_OBRA
-                               "02" +                                                    // REG_EXEC
-                               "2007" + "03" + zeros(9) + "0052007" +                    // bidding
-                               sp(4) + sp(2) + sp(16) +                                  // waiver
-                               "02" + "04" + "01" +                                      // type, nature, "01"
-                               "000000015000050" + "0180" + "1" +                        // VALOR, PRAZO, "1"
-                               "2" + "12345678000195" +                                  // executor
-                               "1" + "1" + "0" + "1" + "0" +                             // links, REL_IMPACTO
-                               sp(50) +                                                  // ARQ_IMPACTO
+    const std::string record = std::string("2") + "2007" + "0012" +                     // work
+                               pad("PAVIMENTA\xC7\xC3O DA RUA CONCEI\xC7\xC3O", 255) +  // DESCRICAO_OBRA
+                               "02" +                                                   // REG_EXEC
+                               "2007" + "03" + zeros(9) + "0052007" +                   // bidding
+                               sp(4) + sp(2) + sp(16) +                                 // waiver
+                               "02" + "04" + "01" +                                     // type, nature, "01"
+                               "000000015000050" + "0180" + "1" +                       // VALOR, PRAZO, "1"
+                               "2" + "12345678000195" +                                 // executor
+                               "1" + "1" + "0" + "1" + "0" +                            // links, REL_IMPACTO
+                               sp(50) +                                                 // ARQ_IMPACTO
                                pad("OBRA122007.DOC", 50) + pad("OBRACRON122007.DOC", 50) +
-                               pad("OBRAORC122007.DOC", 50) + pad("OBRAPLAN122007.DOC", 50) +
-                               sp(4) + sp(2) + sp(16) + sp(6) + sp(4) + sp(2) + sp(16) + sp(6);
+                               pad("OBRAORC122007.DOC", 50) + pad("OBRAPLAN122007.DOC", 50) + sp(4) + sp(2) + sp(16) +
+                               sp(6) + sp(4) + sp(2) + sp(16) + sp(6);
     ASSERT_EQ(record.size(), 662u);
     EXPECT_EQ(lines(kObraServFile), (std::vector<std::string>{"1200703", record, "3000001"}));
     EXPECT_TRUE(entries().empty());
@@ -214,20 +220,23 @@ TEST_F(ObrasTest, ObraServRecord) {
 // them, and only three documents looked for.
 TEST_F(ObrasTest, ObraServOwnExecution) {
     work({.regExec = "'01'"});
-    db.exec("insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-01-10', '12', 1);"
-            " insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
-            " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
-            " ('E1', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5); commit;");
+    db.exec(
+        "insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-01-10', '12', 1);"
+        " insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
+        " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
+        " ('E1', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5); commit;");
     const std::vector<std::string> got = lines(kObraServFile);
     ASSERT_EQ(got.size(), 3u);
     const std::string& r = got[1];
     ASSERT_EQ(r.size(), 662u);
+    // clang-format off
     const std::map<std::string, std::string> fields = {
         {"REG_EXEC", "01"},        {"ANO_LICIT", sp(4)},      {"MOD_LIC", sp(2)},       {"NUMLIC", sp(16)},
         {"ANO_PROC_DISP", sp(4)},  {"MOD_DISP", sp(2)},       {"NUM_PROC_DISP", sp(16)}, {"TIPO_EXEC", " "},
         {"DOC_EXEC", sp(14)},      {"CONTRATO_OBRA", "0"},    {"OBRA_LICIT", "0"},       {"OBRA_DISP", "0"},
         {"ARQ_OBRA", pad("OBRA122007.DOC", 50)},              {"ARQ_PLANILHA", sp(50)},  {"PROC_DISP_UNID#2", sp(16)},
     };
+    // clang-format on
     for (const auto& [name, value] : fields) EXPECT_EQ(fieldAt(kObraServAt, r, name), value) << name;
     EXPECT_EQ(entries(), (std::vector<std::string>{missing(2, "OBRA122007.DOC"), missing(2, "OBRACRON122007.DOC"),
                                                    missing(2, "OBRAORC122007.DOC")}));
@@ -265,11 +274,21 @@ TEST_F(ObrasTest, ObraServCodesAndChecks) {
          {{"TIPO_OBRA", "01"}, {"NATUREZA", "09"}},
          {}},
         {"empty work: its checks in record order",
-         {.descricao = "null", .regExec = "null", .numlic = "null", .prazo = "null", .tipoExec = "' '",
+         {.descricao = "null",
+          .regExec = "null",
+          .numlic = "null",
+          .prazo = "null",
+          .tipoExec = "' '",
           .docExec = "null"},
          "",
-         {{"DESCRICAO_OBRA", sp(255)}, {"REG_EXEC", sp(2)}, {"NUMLIC", sp(16)}, {"PRAZO", "0000"},
-          {"TIPO_EXEC", " "}, {"DOC_EXEC", sp(14)}, {"CONTRATO_OBRA", "0"}, {"OBRA_LICIT", "0"},
+         {{"DESCRICAO_OBRA", sp(255)},
+          {"REG_EXEC", sp(2)},
+          {"NUMLIC", sp(16)},
+          {"PRAZO", "0000"},
+          {"TIPO_EXEC", " "},
+          {"DOC_EXEC", sp(14)},
+          {"CONTRATO_OBRA", "0"},
+          {"OBRA_LICIT", "0"},
           {"ARQ_PLANILHA", pad("OBRAPLAN122007.DOC", 50)}},
          {c3, c4, c14, c15, c16}},
         {"waiver on an appropriation of the work's entity",
@@ -277,7 +296,10 @@ TEST_F(ObrasTest, ObraServCodesAndChecks) {
          "insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
          " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
          " ('E1', 'DISPENSA ART. 24', 'DISPENSA ART. 24', '0012/07', '12', 5);",
-         {{"ANO_PROC_DISP", "2007"}, {"MOD_DISP", "08"}, {"NUM_PROC_DISP", pad("0012", 16)}, {"OBRA_DISP", "1"},
+         {{"ANO_PROC_DISP", "2007"},
+          {"MOD_DISP", "08"},
+          {"NUM_PROC_DISP", pad("0012", 16)},
+          {"OBRA_DISP", "1"},
           {"PROC_DISP_UNID#2", sp(16)}},
          {}},
         {"non-requirement on another entity's appropriation",
@@ -285,7 +307,10 @@ TEST_F(ObrasTest, ObraServCodesAndChecks) {
          "insert into DESDIS (FICHA, EMPRESA) values (5, 2);"
          " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
          " ('E1', 'INEXIGIB. ART. 25', 'INEXIGIB ART. 25', '0003/06', '12', 5);",
-         {{"ANO_PROC_DISP", "2006"}, {"MOD_DISP", "09"}, {"NUM_PROC_DISP", pad("0003", 16)}, {"OBRA_DISP", "2"},
+         {{"ANO_PROC_DISP", "2006"},
+          {"MOD_DISP", "09"},
+          {"NUM_PROC_DISP", pad("0003", 16)},
+          {"OBRA_DISP", "2"},
           {"PROC_DISP_UNID#2", zeros(16)}},
          {}},
         {"waiver without process number",
@@ -335,13 +360,14 @@ TEST_F(ObrasTest, ObraServCodesAndChecks) {
 // record looks for its documents and logs its own line.
 TEST_F(ObrasTest, ObraServOneRecordPerProcess) {
     work({});
-    db.exec("insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
-            " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
-            " ('E1', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5);"
-            " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
-            " ('E2', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5);"
-            " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
-            " ('E3', 'DISPENSA', 'DISPENSA', '0020/07', '12', 5); commit;");
+    db.exec(
+        "insert into DESDIS (FICHA, EMPRESA) values (5, 1);"
+        " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
+        " ('E1', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5);"
+        " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
+        " ('E2', 'DISPENSA', 'DISPENSA', '0012/07', '12', 5);"
+        " insert into DESPES (PKEMP, LICIT, MODALIDADE, NUMLICMOD, CODOBRA, FICHA) values"
+        " ('E3', 'DISPENSA', 'DISPENSA', '0020/07', '12', 5); commit;");
     writeBytes(out.path() / "OBRA122007.DOC", "documento");
     writeBytes(out.path() / "OBRACRON122007.DOC", "documento");
     const std::vector<std::string> got = lines(kObraServFile);
@@ -352,8 +378,7 @@ TEST_F(ObrasTest, ObraServOneRecordPerProcess) {
     std::sort(processes.begin(), processes.end());
     EXPECT_EQ(processes, (std::vector<std::string>{pad("0012", 16), pad("0020", 16)}));
     EXPECT_EQ(entries(), (std::vector<std::string>{missing(2, "OBRAORC122007.DOC"), missing(2, "OBRAPLAN122007.DOC"),
-                                                   missing(3, "OBRAORC122007.DOC"),
-                                                   missing(3, "OBRAPLAN122007.DOC")}));
+                                                   missing(3, "OBRAORC122007.DOC"), missing(3, "OBRAPLAN122007.DOC")}));
 }
 
 // A work without amount: its entry is logged, then the amount field stops the
@@ -400,13 +425,14 @@ TEST_F(ObrasTest, RespObra) {
     work({.numero = "'14'", .empresa = "2"});
     EXPECT_EQ(lines(kRespObraFile), (std::vector<std::string>{"1200703", "3000000"}));
 
-    db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
-            " (1, '123456-D', 'SE', '01 - ENGENHEIRO CIVIL', '123.456.789-09');"
-            " insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values (2, null, ' ', null, null);"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '12');"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '13');"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '14');"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (2, '12'); commit;");
+    db.exec(
+        "insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
+        " (1, '123456-D', 'SE', '01 - ENGENHEIRO CIVIL', '123.456.789-09');"
+        " insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values (2, null, ' ', null, null);"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '12');"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '13');"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (1, '14');"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (2, '12'); commit;");
     const std::string full = std::string("2") + pad("123456-D", 12) + "SE" + "01" + sp(12) + "1" + "123.456.789-09" +
                              pad("ENGENHEIRO CIVIL", 80) + sp(120);
     const std::string empty = std::string("2") + sp(12) + sp(2) + sp(2) + sp(12) + "1" + sp(14) + sp(80) + sp(120);
@@ -417,23 +443,26 @@ TEST_F(ObrasTest, RespObra) {
     // The join gives no order: find the empty professional's line.
     int emptyLine = 0;
     for (int i = 1; i <= 3; ++i) {
-        if (got[static_cast<std::size_t>(i)] == empty) emptyLine = i + 1;
-        else EXPECT_EQ(got[static_cast<std::size_t>(i)], full);
+        if (got[static_cast<std::size_t>(i)] == empty)
+            emptyLine = i + 1;
+        else
+            EXPECT_EQ(got[static_cast<std::size_t>(i)], full);
     }
     ASSERT_NE(emptyLine, 0);
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{
-                  entry("RESPOBRA.TXT", emptyLine, "CREA DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
-                  entry("RESPOBRA.TXT", emptyLine, "UF DO CREA DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
-                  entry("RESPOBRA.TXT", emptyLine,
-                        "CÓDIGO DO RESPONSÁVEL DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
-                  entry("RESPOBRA.TXT", emptyLine, "CPF DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO")}));
+    EXPECT_EQ(
+        entries(),
+        (std::vector<std::string>{
+            entry("RESPOBRA.TXT", emptyLine, "CREA DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
+            entry("RESPOBRA.TXT", emptyLine, "UF DO CREA DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
+            entry("RESPOBRA.TXT", emptyLine, "CÓDIGO DO RESPONSÁVEL DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO"),
+            entry("RESPOBRA.TXT", emptyLine, "CPF DO RESPONSÁVEL DA OBRA NÃO PODE FICAR EM BRANCO")}));
 
     reset();
     work({});
-    db.exec("insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
-            " (3, '9', 'SE', '02 - ARQUITETA SÊNIOR DA SECRETARIA DE OBRAS E SERVIÇOS', '98765432100');"
-            " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (3, '12'); commit;");
+    db.exec(
+        "insert into CADFISCAL (CODIGO, CREA, UF_CREA, QUALIFICA, CPF) values"
+        " (3, '9', 'SE', '02 - ARQUITETA SÊNIOR DA SECRETARIA DE OBRAS E SERVIÇOS', '98765432100');"
+        " insert into CADOBRAFISCAL (NUMFISCAL, NUMOBRA) values (3, '12'); commit;");
     got = lines(kRespObraFile);
     ASSERT_EQ(got.size(), 3u);
     // Characters 6 to 45 of the qualification, one byte each in the file.
@@ -446,18 +475,19 @@ TEST_F(ObrasTest, RespObra) {
 TEST_F(ObrasTest, LinkFiles) {
     work({});
     work({.numero = "'7'", .ano = "2006", .empresa = "2", .data = "'2006-05-01'"});
-    db.exec("insert into TABEMPRESA (EMPRESA, CODAUDESP) values (1, 111111);"
-            " insert into TABEMPRESA (EMPRESA, CODAUDESP) values (2, 123456);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-03-02', '12', 1);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('6/2007', '2007-03-20', '7', 1);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('1/2007', '2007-02-20', '12', 1);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('9/2007', '2007-03-20', '12', 2);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, '3/2007', '2007-03-05',"
-            " '12', 1);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (2, '4/2007', '2007-03-06',"
-            " '7', 1);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (3, '8/2007', '2008-03-06',"
-            " '12', 1); commit;");
+    db.exec(
+        "insert into TABEMPRESA (EMPRESA, CODAUDESP) values (1, 111111);"
+        " insert into TABEMPRESA (EMPRESA, CODAUDESP) values (2, 123456);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('5/2007', '2007-03-02', '12', 1);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('6/2007', '2007-03-20', '7', 1);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('1/2007', '2007-02-20', '12', 1);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('9/2007', '2007-03-20', '12', 2);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, '3/2007', '2007-03-05',"
+        " '12', 1);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (2, '4/2007', '2007-03-06',"
+        " '7', 1);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (3, '8/2007', '2008-03-06',"
+        " '12', 1); commit;");
     const std::string work12 = std::string("2") + "2007" + "0012";
     const std::string work7 = std::string("2") + "2006" + "0007";
     const std::pair<const File*, std::string> cases[] = {
@@ -478,12 +508,13 @@ TEST_F(ObrasTest, LinkFiles) {
 TEST_F(ObrasTest, LinkFileChecks) {
     work({.numero = "' '", .ano = "null"});
     work({.numero = "'/'", .ano = "null", .empresa = "2"});
-    db.exec("insert into TABEMPRESA (EMPRESA, CODAUDESP) values (2, null);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values (' ', '2007-03-02', ' ', 1);"
-            " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('-', '2007-03-02', '/', 1);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, null, '2007-03-05', ' ', 1);"
-            " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (2, null, '2007-03-05', '/', 1);"
-            " commit;");
+    db.exec(
+        "insert into TABEMPRESA (EMPRESA, CODAUDESP) values (2, null);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values (' ', '2007-03-02', ' ', 1);"
+        " insert into CONTRATOS (CODIGO, DTASSI, NUMOBRA, EMPRESA) values ('-', '2007-03-02', '/', 1);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (1, null, '2007-03-05', ' ', 1);"
+        " insert into CADCONV (CONVENIO, NUMCONV, DATA, NUMOBRA, EMPRESA) values (2, null, '2007-03-05', '/', 1);"
+        " commit;");
     struct Case {
         const File* f;
         std::string log;
@@ -492,6 +523,7 @@ TEST_F(ObrasTest, LinkFileChecks) {
     };
     const std::string conv = "NÚMERO DO CONVÊNIO DA OBRA NÃO PODE FICAR EM BRANCO";
     const std::string cont = "NÚMERO DO CONTRATO DA OBRA NÃO PODE FICAR EM BRANCO";
+    // clang-format off
     const Case cases[] = {
         {&kObraConvFile, "OBRACONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16), {c1, c2, conv}},
         {&kObraOConvFile, "OBRAOCONV.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(16),
@@ -501,6 +533,7 @@ TEST_F(ObrasTest, LinkFileChecks) {
         {&kObraOContFile, "OBRAOCONT.TXT", std::string("2") + sp(4) + "0000" + "2007" + zeros(16) + sp(30),
          {c1, "UNIDADE GESTORA NÃO PODE FICAR EM BRANCO"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.f->name);
         ex->emptyLog();

@@ -6,8 +6,8 @@
 #include "data/datapacket.h"
 #include "engine/orcparams.h"
 #include "engine_support.h"
-#include "generators/orcmto.h"
 #include "generator_fixture.h"
+#include "generators/orcmto.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -46,13 +46,23 @@ const ParamRow kGood = {
     {"PPA_NOVO_ALTERADO", "1"},
 };
 
-
 // kGood's record, written field by field from the layout (Windows-1252).
-const std::string kGoodRecord = "2" "2007" + pad("123/2005", 10) + "20051215" + pad("45/2006", 10) + "20060630" +
-                                pad("678/2006", 10) + "20061220" + "01250" + "01600" + pad("77", 10) + "20070102" +
-                                pad("LEI_PPA.DOC", 50) + pad("LEI_LDO.DOC", 50) + pad("LEI_OR\xC7" "AMENTO.DOC", 50) +
-                                pad("RISCOS.DOC", 50) + pad("METAS.DOC", 50) + "20050901" "20051210" "20060415"
-                                "20060625" "20060929" "20061215" + "02500" + "05400" + "1";
+const std::string kGoodRecord =
+    "2"
+    "2007" +
+    pad("123/2005", 10) + "20051215" + pad("45/2006", 10) + "20060630" + pad("678/2006", 10) + "20061220" + "01250" +
+    "01600" + pad("77", 10) + "20070102" + pad("LEI_PPA.DOC", 50) + pad("LEI_LDO.DOC", 50) +
+    pad("LEI_OR\xC7"
+        "AMENTO.DOC",
+        50) +
+    pad("RISCOS.DOC", 50) + pad("METAS.DOC", 50) +
+    "20050901"
+    "20051210"
+    "20060415"
+    "20060625"
+    "20060929"
+    "20061215" +
+    "02500" + "05400" + "1";
 
 const GeneratedFile kOrcmtoFile{kOrcmto, 396};
 
@@ -131,12 +141,22 @@ TEST_F(OrcmtoTest, CleanParametersGiveOneRecordWithoutEntries) {
 TEST_F(OrcmtoTest, PlanNotNewBlanksItsLawAndSkipsTheLegislatureDates) {
     writeParams({{{"PPA_NOVO_ALTERADO", "0"}, {"DATA_ENV_LEG_PPA", ""}, {"DATA_APROV_LEG_ORC", ""}}});
     run();
-    const std::string expected = "2" "2007" + std::string(10, ' ') + std::string(8, ' ') + pad("45/2006", 10) +
-                                 "20060630" + pad("678/2006", 10) + "20061220" + "01250" + "01600" + pad("77", 10) +
-                                 "20070102" + pad("LEI_PPA.DOC", 50) + pad("LEI_LDO.DOC", 50) +
-                                 pad("LEI_OR\xC7" "AMENTO.DOC", 50) + pad("RISCOS.DOC", 50) + pad("METAS.DOC", 50) +
-                                 "        " "20051210" "20060415" "20060625" "20060929" "        " + "02500" +
-                                 "05400" + "0";
+    const std::string expected =
+        "2"
+        "2007" +
+        std::string(10, ' ') + std::string(8, ' ') + pad("45/2006", 10) + "20060630" + pad("678/2006", 10) +
+        "20061220" + "01250" + "01600" + pad("77", 10) + "20070102" + pad("LEI_PPA.DOC", 50) + pad("LEI_LDO.DOC", 50) +
+        pad("LEI_OR\xC7"
+            "AMENTO.DOC",
+            50) +
+        pad("RISCOS.DOC", 50) + pad("METAS.DOC", 50) +
+        "        "
+        "20051210"
+        "20060415"
+        "20060625"
+        "20060929"
+        "        " +
+        "02500" + "05400" + "0";
     EXPECT_EQ(detail(), expected);
     EXPECT_TRUE(descriptions().empty());
 }
@@ -159,7 +179,8 @@ TEST_F(OrcmtoTest, EveryBlankCheckLogsItsEntryAndTheRecordIsStillWritten) {
         {"NOME_ARQ_METAS", "NOME DO ARQUIVO ANEXO DE METAS FISCAIS NÃO PODE FICAR EM BRANCO"},
         {"DATA_ENV_LEG_PPA", "DATA DE ENVIO AO LEGISLATIVO DA LEI DO PLANO PLURIANUAL NÃO PODE FICAR EM BRANCO"},
         {"DATA_APROV_LEG_PPA", "DATA DE APROVAÇÃO DO LEGISLATIVO DA LEI DO PLANO PLURIANUAL NÃO PODE FICAR EM BRANCO"},
-        {"DATA_ENV_LEG_LDO", "DATA DE ENVIO AO LEGISLATIVO DA LEI DE DIRETRIZES ORÇAMENTARIAS NÃO PODE FICAR EM BRANCO"},
+        {"DATA_ENV_LEG_LDO",
+         "DATA DE ENVIO AO LEGISLATIVO DA LEI DE DIRETRIZES ORÇAMENTARIAS NÃO PODE FICAR EM BRANCO"},
         {"DATA_APROV_LEG_LDO",
          "DATA DE APROVAÇÃO DO LEGISLATIVO DA LEI DE DIRETRIZES ORÇAMENTARIAS NÃO PODE FICAR EM BRANCO"},
         {"DATA_ENV_LEG_ORC", "DATA DE ENVIO AO LEGISLATIVO DA LEI DO ORÇAMENTO NÃO PODE FICAR EM BRANCO"},
@@ -320,7 +341,8 @@ TEST_F(OrcmtoTest, MissingOrBrokenParameterFileStopsBeforeTheFileIsCreated) {
 
 TEST_F(OrcmtoTest, FirstOpeningCreatesTheFileFromParamorcOnce) {
     db.exec(
-        "insert into PARAMORC (LEI_PPA, DTPUBLICACAO_PPA, LEI_LDO, DTPUBLICACAO_LDO, LEI, DTPUBLICACAO, PERCE, PORCENTO)"
+        "insert into PARAMORC (LEI_PPA, DTPUBLICACAO_PPA, LEI_LDO, DTPUBLICACAO_LDO, LEI, DTPUBLICACAO, PERCE, "
+        "PORCENTO)"
         " values ('10/2005', '2005-12-01', '20/2006', '2006-06-30', '30/2006', '2006-12-20', 12.5, 54);"
         "commit;");
     ASSERT_TRUE(createOrcParamsIfMissing(dm.Conexao, ini));
@@ -334,12 +356,14 @@ TEST_F(OrcmtoTest, FirstOpeningCreatesTheFileFromParamorcOnce) {
         EXPECT_EQ(file.fields()[i].type, defs[i].type) << defs[i].name;
     }
     ASSERT_EQ(file.recordCount(), 1);
+    // clang-format off
     const ParamRow expected = {
         {"LEI_PPA", "10/2005"}, {"DTPUBLICACAO_PPA", "01/12/2005"}, {"LEI_LDO", "20/2006"},
         {"DTPUBLICACAO_LDO", "30/06/2006"}, {"LEI_ORC", "30/2006"}, {"DTPUBLICACAO_ORC", "20/12/2006"},
         {"PERC_SUPLEMENTACAO", "12.5"}, {"PERC_LIM_OP_CRED", "0"}, {"PERC_MIN_EDU", "25"},
         {"PERC_MAX_PESSOAL", "54"}, {"PPA_NOVO_ALTERADO", "0"},
     };
+    // clang-format on
     for (const auto& d : defs) {
         const auto it = expected.find(d.name);
         if (it == expected.end()) {
@@ -360,9 +384,11 @@ TEST_F(OrcmtoTest, FirstOpeningCreatesTheFileFromParamorcOnce) {
 
     // The export reads it as created (entity without checks).
     run("02");
-    const std::string record = "2" "2007" + std::string(18, ' ') + pad("20/2006", 10) + "20060630" +
-                               pad("30/2006", 10) + "20061220" + "01250" + "00000" + std::string(18, ' ') +
-                               std::string(250, ' ') + std::string(48, ' ') + "02500" + "05400" + "0";
+    const std::string record =
+        "2"
+        "2007" +
+        std::string(18, ' ') + pad("20/2006", 10) + "20060630" + pad("30/2006", 10) + "20061220" + "01250" + "00000" +
+        std::string(18, ' ') + std::string(250, ' ') + std::string(48, ' ') + "02500" + "05400" + "0";
     EXPECT_EQ(detail(), record);
 }
 

@@ -6,9 +6,9 @@
 
 #include "data/datapacket.h"
 #include "engine/fileformat.h"
-#include "generators/pagamentos.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/pagamentos.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places of the fields these tests read, from the court's layouts.
+// clang-format off
 const CourtField kCtaPagAt[] = {  // CtaPag.txt
     {"ANO_EMPENHO", 2, 4},
     {"EMPENHO", 6, 16},
@@ -41,8 +42,7 @@ const CourtField kEstNotCtAt[] = {  // EstNotCt.txt
     {"VALOR", 60, 15},
     {"FORMA_ESTORNO", 75, 2},
 };
-
-
+// clang-format on
 
 const GeneratedFile kNotaPagFile{kNotaPag, 64};
 const GeneratedFile kCtaPagFile{kCtaPag, 233};
@@ -121,15 +121,15 @@ protected:
     }
 
     void movement(const Mov& m) {
-        db.exec("insert into DESPES (PKEMP, PKEMPA, DATAE, NEMPG, FICHA, PROC, DTPAG, DESCO) values ('" + m.pk +
-                "', " + m.pkempa + ", " + m.datae + ", " + m.nempg + ", " + m.ficha + ", " + m.proc + ", " +
-                m.dtpag + ", " + m.desco + "); commit;");
+        db.exec("insert into DESPES (PKEMP, PKEMPA, DATAE, NEMPG, FICHA, PROC, DTPAG, DESCO) values ('" + m.pk + "', " +
+                m.pkempa + ", " + m.datae + ", " + m.nempg + ", " + m.ficha + ", " + m.proc + ", " + m.dtpag + ", " +
+                m.desco + "); commit;");
     }
 
     void share(const Share& s) {
         db.exec("insert into RATEIO_PAGAMENTO (PKEMP, NEMPG, EMPRESA, DTLAN, ORDPG, VALOR, CHEQN, CONTA) values ('" +
-                s.pkemp + "', " + s.nempg + ", " + s.empresa + ", " + s.dtlan + ", " + s.ordpg + ", " + s.valor +
-                ", " + s.cheqn + ", " + s.conta + "); commit;");
+                s.pkemp + "', " + s.nempg + ", " + s.empresa + ", " + s.dtlan + ", " + s.ordpg + ", " + s.valor + ", " +
+                s.cheqn + ", " + s.conta + "); commit;");
     }
 
     void revenue(const std::string& pkemp, const std::string& conta) {
@@ -148,10 +148,12 @@ protected:
 }  // namespace
 
 TEST_F(PagamentosTest, LayoutLengths) {
+    // clang-format off
     const std::pair<const GeneratedFile*, const Layout*> cases[] = {
         {&kNotaPagFile, &kNotaPag.layout}, {&kCtaPagFile, &kCtaPag.layout},     {&kRetenEmpFile, &kRetenEmp.layout},
         {&kEstNotPgFile, &kEstNotPg.layout}, {&kEstNotCtFile, &kEstNotCt.layout},
     };
+    // clang-format on
     for (const auto& [f, layout] : cases) EXPECT_EQ(layout->recordLength(), f->length) << f->name;
 }
 
@@ -195,38 +197,47 @@ TEST_F(PagamentosTest, PaymentNoteAndItsShares) {
     share({.pkemp = "1", .valor = "10", .dtlan = "'2007-04-02'"});
     share({.pkemp = "1", .valor = "10", .dtlan = "'2006-03-15'"});
 
-    const std::string note = "2"
-                             "2007"              // ANO_EMPENHO
-                             "0000000000000123"  // EMPENHO, zero-filled
-                             "20070315"          // DT_PAG
-                             "OP-7" + sp(16) +   // PROC
-                             "000000000015000";  // VLR_BRUTO 100,50 + 49,50
+    const std::string note =
+        "2"
+        "2007"              // ANO_EMPENHO
+        "0000000000000123"  // EMPENHO, zero-filled
+        "20070315"          // DT_PAG
+        "OP-7" +
+        sp(16) +            // PROC
+        "000000000015000";  // VLR_BRUTO 100,50 + 49,50
     ASSERT_EQ(note.size(), 64u);
     EXPECT_EQ(lines(kNotaPagFile), (std::vector<std::string>{"1200703", note, "3000001"}));
     EXPECT_TRUE(entries().empty());
 
-    const std::string bank = "2"
-                             "2007"
-                             "123" + sp(13) +    // EMPENHO, left-aligned
-                             "20070315"
-                             "OP-7" + sp(16) +
-                             "001 "              // BANCO
-                             "012345"            // AGENCIA 1234-5
-                             "0000123456"        // CONTA 12345-6
-                             "00"                // DIGITO never supplied
-                             "CH 900    "        // DOC
-                             "000000000010050"   // VLR_DOC
-                             "000000000010050"   // VALOR
-                             "05" + sp(120);
-    const std::string cash = "2"
-                             "2007"
-                             "123" + sp(13) +
-                             "20070315"
-                             "OP-7" + sp(16) +
-                             sp(4) + sp(6) + sp(10) + sp(2) + sp(10) +  // no bank data, no document
-                             "000000000004950"
-                             "000000000004950"
-                             "04" + sp(120);
+    const std::string bank =
+        "2"
+        "2007"
+        "123" +
+        sp(13) +  // EMPENHO, left-aligned
+        "20070315"
+        "OP-7" +
+        sp(16) +
+        "001 "             // BANCO
+        "012345"           // AGENCIA 1234-5
+        "0000123456"       // CONTA 12345-6
+        "00"               // DIGITO never supplied
+        "CH 900    "       // DOC
+        "000000000010050"  // VLR_DOC
+        "000000000010050"  // VALOR
+        "05" +
+        sp(120);
+    const std::string cash =
+        "2"
+        "2007"
+        "123" +
+        sp(13) +
+        "20070315"
+        "OP-7" +
+        sp(16) + sp(4) + sp(6) + sp(10) + sp(2) + sp(10) +  // no bank data, no document
+        "000000000004950"
+        "000000000004950"
+        "04" +
+        sp(120);
     ASSERT_EQ(bank.size(), 233u);
     ASSERT_EQ(cash.size(), 233u);
     EXPECT_EQ(sortedLines(kCtaPagFile), (std::vector<std::string>{"1200703", cash, bank, "3000002"}));
@@ -255,6 +266,7 @@ TEST_F(PagamentosTest, EntityOfEachFile) {
         const char* entity;
         std::vector<long long> numbers;  // sorted
     };
+    // clang-format off
     const Case cases[] = {
         {&kNotaPagFile, "01", {123, 300}},  {&kNotaPagFile, "02", {200}},  {&kNotaPagFile, "00", {123, 200, 300}},
         {&kCtaPagFile, "01", {123, 300}},   {&kCtaPagFile, "00", {123, 200, 300}},
@@ -262,6 +274,7 @@ TEST_F(PagamentosTest, EntityOfEachFile) {
         {&kRetenEmpFile, "01", {123}},      {&kRetenEmpFile, "02", {200}}, {&kRetenEmpFile, "00", {300}},
         {&kEstNotCtFile, "01", {123}},      {&kEstNotCtFile, "02", {200}}, {&kEstNotCtFile, "00", {300}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file->name) + " " + c.entity);
         EXPECT_EQ(numbersFor(*c.file, c.entity, 6), c.numbers);  // field 3 in every file
@@ -281,7 +294,11 @@ TEST_F(PagamentosTest, PaymentNoteChecks) {
         {"no order",
          {.pk = "1"},
          {.pkemp = "1", .valor = "100", .ordpg = "null"},
-         "2" "2007" "0000000000000123" "20070315" + sp(20) + "000000000010000",
+         "2"
+         "2007"
+         "0000000000000123"
+         "20070315" +
+             sp(20) + "000000000010000",
          {errorEntry("NOTAPAG.TXT", 2, "PROCESSO ADMINISTRATIVO DA NOTA DE PAGAMENTO NÃO PODE FICAR EM BRANCO",
                      contas("123"))}},
         {"commitment without date and number",
@@ -306,9 +323,10 @@ TEST_F(PagamentosTest, PaymentNoteChecks) {
 
 // One share per case: bank checks only for payments from a bank account.
 TEST_F(PagamentosTest, AccountShareChecks) {
-    db.exec("insert into DESCON values (1, '111203', '237', '0000-0', '777', null);"
-            "insert into DESCON values (1, '111204', null, '0002-3', '888', null);"
-            "insert into DESCON values (1, '111205', '104', '0678-9', ' ', null); commit;");
+    db.exec(
+        "insert into DESCON values (1, '111203', '237', '0000-0', '777', null);"
+        "insert into DESCON values (1, '111204', null, '0002-3', '888', null);"
+        "insert into DESCON values (1, '111205', '104', '0678-9', ' ', null); commit;");
     movement({.pk = "1"});
     movement({.pk = "2", .datae = "null", .nempg = "null"});
 
@@ -367,29 +385,32 @@ TEST_F(PagamentosTest, ReversalNoteAndAccount) {
     share({.pkemp = "1", .valor = "200", .dtlan = "'2007-03-12'"});
     share({.pkemp = "1E", .valor = "-80", .dtlan = "'2007-03-20'", .cheqn = "'CHEQUE DEVOLVIDO'"});
 
-    const std::string note = "2"
-                             "2007"
-                             "0000000000000123"
-                             "20070315"                           // DT_PAG of the reversal movement
-                             "P-55" + sp(16) +                    // PROC
-                             "20070320"                           // DATA_BAIXA
-                             + pad("CHEQUE DEVOLVIDO", 250) +     // CHEQN
-                             "-00000000008000";                   // VLR_BAIXA, sign in front
+    const std::string note =
+        "2"
+        "2007"
+        "0000000000000123"
+        "20070315"  // DT_PAG of the reversal movement
+        "P-55" +
+        sp(16) +                          // PROC
+        "20070320"                        // DATA_BAIXA
+        + pad("CHEQUE DEVOLVIDO", 250) +  // CHEQN
+        "-00000000008000";                // VLR_BAIXA, sign in front
     ASSERT_EQ(note.size(), 322u);
     EXPECT_EQ(lines(kEstNotPgFile), (std::vector<std::string>{"1200703", note, "3000001"}));
     EXPECT_TRUE(entries().empty());
 
-    const std::string account = "2"
-                                "2007"
-                                "0000000000000123"
-                                "20070312"         // DATA_PAG
-                                "20070320"         // DATA_ESTORNO
-                                "0001"             // BANCO
-                                "012345"           // AGENCIA
-                                "0000123456"       // CONTA
-                                "  "               // DIGITO
-                                "000000000008000"  // VALOR without sign
-                                "02";
+    const std::string account =
+        "2"
+        "2007"
+        "0000000000000123"
+        "20070312"         // DATA_PAG
+        "20070320"         // DATA_ESTORNO
+        "0001"             // BANCO
+        "012345"           // AGENCIA
+        "0000123456"       // CONTA
+        "  "               // DIGITO
+        "000000000008000"  // VALOR without sign
+        "02";
     ASSERT_EQ(account.size(), 76u);
     EXPECT_EQ(lines(kEstNotCtFile), (std::vector<std::string>{"1200703", account, "3000001"}));
     EXPECT_EQ(entries(), (std::vector<std::string>{errorEntry(
@@ -416,13 +437,15 @@ TEST_F(PagamentosTest, ReversalAccountCases) {
         {"treasury account 3111",
          "'1'",
          "'TES'",
-         {{"BANCO", "0000"}, {"AGENCIA", "000000"}, {"CONTA", zeros(10)}, {"DIGITO", sp(2)},
-          {"FORMA_ESTORNO", "01"}},
+         {{"BANCO", "0000"}, {"AGENCIA", "000000"}, {"CONTA", zeros(10)}, {"DIGITO", sp(2)}, {"FORMA_ESTORNO", "01"}},
          {}},
         {"account missing from DESCON",
          "'1'",
          "'ZZ9'",
-         {{"BANCO", "0000"}, {"AGENCIA", "000000"}, {"CONTA", "0000000ZZ9"}, {"DIGITO", sp(2)},
+         {{"BANCO", "0000"},
+          {"AGENCIA", "000000"},
+          {"CONTA", "0000000ZZ9"},
+          {"DIGITO", sp(2)},
           {"FORMA_ESTORNO", "02"}},
          {"BANCO NÃO PODE FICAR EM BRANCO", "AGÊNCIA NÃO PODE FICAR EM BRANCO",
           "DIGITO DA CONTA NÃO PODE FICAR EM BRANCO"}},
@@ -459,12 +482,14 @@ TEST_F(PagamentosTest, ReversalAccountCases) {
 TEST_F(PagamentosTest, ReversalNoteChecks) {
     movement({.pk = "1E", .datae = "null", .nempg = "null", .proc = "null", .dtpag = "null"});
     share({.pkemp = "1E", .valor = "-80", .dtlan = "'2007-03-20'", .cheqn = "null"});
-    share({.pkemp = "1E", .valor = "-1.5", .dtlan = "'2007-03-21'",
+    share({.pkemp = "1E",
+           .valor = "-1.5",
+           .dtlan = "'2007-03-21'",
            .cheqn = "'DEVOLUÇÃO' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'BANCO'"});
 
     const std::string blank = "2" + sp(4) + zeros(16) + sp(8) + sp(20) + "20070320" + sp(250) + "-00000000008000";
-    const std::string reason = "2" + sp(4) + zeros(16) + sp(8) + sp(20) + "20070321" +
-                               pad("DEVOLU\xC7\xC3O  BANCO", 250) + "-00000000000150";
+    const std::string reason =
+        "2" + sp(4) + zeros(16) + sp(8) + sp(20) + "20070321" + pad("DEVOLU\xC7\xC3O  BANCO", 250) + "-00000000000150";
     ASSERT_EQ(reason.size(), 322u);
     EXPECT_EQ(sortedLines(kEstNotPgFile), (std::vector<std::string>{"1200703", blank, reason, "3000002"}));
     const long b = lineOf(kEstNotPgFile, blank);
@@ -498,11 +523,21 @@ TEST_F(PagamentosTest, Retentions) {
     movement({.pk = "5", .nempg = "127", .dtpag = "'2007-04-01'", .desco = "30"});
     revenue("5", "IR");
 
-    const std::string begin = "2" "2007" "0000000000000123" "20070315" "P-55" + sp(16);
+    const std::string begin =
+        "2"
+        "2007"
+        "0000000000000123"
+        "20070315"
+        "P-55" +
+        sp(16);
     const std::string ir = begin + "2007" + pad("211801", 34) + "000000000003000";  // SEQ_TCE 12
     const std::string iss = begin + sp(4) + pad("211802", 34) + "000000000003000";  // SEQ_TCE 9: not in the chart
-    const std::string inss = "2" "2007" "0000000000000124" "20070315" + pad("PROCESS\xC3O 7", 20) + "2005" +
-                             pad("211803", 34) + "000000000006000";
+    const std::string inss =
+        "2"
+        "2007"
+        "0000000000000124"
+        "20070315" +
+        pad("PROCESS\xC3O 7", 20) + "2005" + pad("211803", 34) + "000000000006000";
     ASSERT_EQ(ir.size(), 102u);
     ASSERT_EQ(inss.size(), 102u);
     EXPECT_EQ(sortedLines(kRetenEmpFile), (std::vector<std::string>{"1200703", iss, ir, inss, "3000003"}));

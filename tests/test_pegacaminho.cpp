@@ -307,8 +307,7 @@ TEST_F(PegaCaminhoTest, FolderCreatedOnceAndFailureNamesTheFolder) {
             PegaCaminho(c.code, s);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const PathError& e) {
-            EXPECT_EQ(std::string(e.what()), "Não é possível criar o diretório: " + c.folder)
-                << c.what;
+            EXPECT_EQ(std::string(e.what()), "Não é possível criar o diretório: " + c.folder) << c.what;
         }
     }
     EXPECT_FALSE(fs::exists(missing));

@@ -90,20 +90,24 @@ TEST(ValueHelpers, PegaNumeroAndRetornaDigito) {
     EXPECT_EQ(PEGANUMERO("a-b"), "");
     EXPECT_EQ(zero(3, "7"), "0007");
     EXPECT_EQ(vazio(2), "  ");
+    // clang-format off
     const std::pair<const char*, const char*> digits[] = {
         {"12345-6", "6"}, {"1234-X", "X"}, {"123.456-7", "45"}, {"123456", "00"}, {"12345-", "00"},
         {"", "00"}, {"-", "00"}, {"1-23", "23"}, {"A.BÇ", "BÇ"},
     };
+    // clang-format on
     for (auto [in, out] : digits) EXPECT_EQ(retorna_digito(in), out) << in;
 }
 
 TEST(ValueHelpers, PegaDiaAndLeapYears) {
     RunContext ctx;
     ctx.fiscalYear = "2007";
+    // clang-format off
     const std::pair<const char*, const char*> months[] = {
         {"01", "31"}, {"02", "28"}, {"03", "31"}, {"04", "30"}, {"05", "31"}, {"06", "30"}, {"07", "31"},
         {"08", "31"}, {"09", "30"}, {"10", "31"}, {"11", "30"}, {"12", "31"}, {"14", ""}, {"13", ""},
     };
+    // clang-format on
     for (auto [m, d] : months) EXPECT_EQ(PegaDia(ctx, m), d) << m;
     for (auto [year, feb] : {std::pair{"2008", "29"}, {"2000", "29"}, {"2007", "28"}, {"1900", "28"}}) {
         ctx.fiscalYear = year;

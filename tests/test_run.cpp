@@ -7,8 +7,8 @@
 
 #include "data/datapacket.h"
 #include "engine/run.h"
-#include "generators/catalogue.h"
 #include "engine_support.h"
+#include "generators/catalogue.h"
 #include "testdb.h"
 
 using namespace tcese;
@@ -25,7 +25,9 @@ protected:
         ex = std::make_unique<Exporter>(dm, obs, ini);
     }
     RunRequest request(int month) { return RunRequest{month, "01", out.str()}; }
-    std::filesystem::path logFile(const char* month) { return db.dir() / "ARQ2007" / (std::string("LOG") + month + "2007.XML"); }
+    std::filesystem::path logFile(const char* month) {
+        return db.dir() / "ARQ2007" / (std::string("LOG") + month + "2007.XML");
+    }
 
     TestDatabase db;
     TempDir out;
@@ -56,9 +58,8 @@ constexpr FieldSpec kCountFields[] = {
      })},
 };
 constexpr FileFormat countThenPost(std::string_view name) {
-    return FileFormat{name, {kCountFields}, [](const Period&) {
-                          return std::string("select count(*) as N from TABEMPRESA");
-                      }};
+    return FileFormat{
+        name, {kCountFields}, [](const Period&) { return std::string("select count(*) as N from TABEMPRESA"); }};
 }
 const CatalogueStep kPosting[] = {
     {1, "SbGovPre", countThenPost("SbGovPre")},
@@ -257,11 +258,13 @@ TEST(Catalogue, MonthlyAndAnnualStepsInOrder) {
         "PublAli LoteAli ArremAli LtArAli GuiaRcLt RepConc Parcela RepPrest Comprov LeiResp Reajuste ReGovPre "
         "ReVerDep BaixExtOrcReten BaixExtOrcContPag TerAnu TerAnuMo";
     std::istringstream ops(monthlyOps);
+    // clang-format off
     const std::map<std::string, std::string> renamed = {
         {"AtUnGest", "ATUNGEST"},  {"Contratos", "Contrato"},        {"UnidOrc_mensal", "UnidOrc"},
         {"Projativ_Mensal", "Projativ"}, {"Programa_Mensal", "Programa"}, {"Orgao_Mensal", "Orgao"},
         {"CnvODisp", "CnvODis"},   {"ObraOCnv", "ObraOConv"},       {"ObraOCnt", "ObraOCont"},
     };
+    // clang-format on
     std::string op;
     std::set<std::string> files;
     for (std::size_t i = 0; ops >> op; ++i) {

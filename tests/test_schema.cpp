@@ -97,8 +97,8 @@ IsqlRun runIsql(const std::string& scriptUtf8) {
     const fs::path base = ScratchFolder::path() / ("isql" + std::to_string(++serial));
     const fs::path script = base.string() + ".sql", out = base.string() + ".out", err = base.string() + ".err";
     writeFile(script, tcese::utf8ToCp1252(scriptUtf8));
-    const std::string command = "isql-fb -q -i '" + script.string() + "' > '" + out.string() + "' 2> '" +
-                                err.string() + "' < /dev/null";
+    const std::string command =
+        "isql-fb -q -i '" + script.string() + "' > '" + out.string() + "' 2> '" + err.string() + "' < /dev/null";
     const int raw = std::system(command.c_str());
     IsqlRun run{raw == -1 ? -1 : WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), {}, {}};
     run.out = tcese::cp1252ToUtf8(readFile(out));
@@ -109,8 +109,7 @@ IsqlRun runIsql(const std::string& scriptUtf8) {
 
 std::string createScript(const fs::path& database) {
     return "CREATE DATABASE '" + database.string() +
-           "' USER 'VORADBA8' PASSWORD 'mulx' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" +
-           readFile(kSchemaFile);
+           "' USER 'VORADBA8' PASSWORD 'mulx' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" + readFile(kSchemaFile);
 }
 
 std::string hexHash(const std::string& text) {

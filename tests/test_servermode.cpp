@@ -152,8 +152,8 @@ TEST_F(ServerDemo, CtrlCEndsARunWhoseServerIsFrozen) {
     posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
     const std::string bin = program(), ini = serverIni.string(), folder = out.string();
-    const char* argv[] = {bin.c_str(), "export", "--month", "03", "--out", folder.c_str(), "--ini", ini.c_str(),
-                          nullptr};
+    const char* argv[] = {bin.c_str(),    "export", "--month",   "03",   "--out",
+                          folder.c_str(), "--ini",  ini.c_str(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, bin.c_str(), &fa, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&fa);

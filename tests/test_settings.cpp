@@ -87,11 +87,9 @@ TEST_F(SettingsTest, ValuesBecomeUtf8WhateverTheFileEncoding) {
     const std::vector<Case> cases = {
         {"Windows-1252", "[VORA]\r\nCaminho_Base_Dados=/home/jos\xE9/VORA_8/CONCEI\xC7\xC3O/\r\n",
          "/home/josé/VORA_8/CONCEIÇÃO/"},
-        {"UTF-8", "[VORA]\nCaminho_Base_Dados=/home/josé/VORA_8/CONCEIÇÃO/\n",
-         "/home/josé/VORA_8/CONCEIÇÃO/"},
+        {"UTF-8", "[VORA]\nCaminho_Base_Dados=/home/josé/VORA_8/CONCEIÇÃO/\n", "/home/josé/VORA_8/CONCEIÇÃO/"},
         {"UTF-8 with BOM", "\xEF\xBB\xBF[VORA]\nCaminho_Base_Dados=/home/josé/\n", "/home/josé/"},
-        {"BOM, then Windows-1252", "\xEF\xBB\xBF[VORA]\nCaminho_Base_Dados=/home/jos\xE9/\n",
-         "/home/josé/"},
+        {"BOM, then Windows-1252", "\xEF\xBB\xBF[VORA]\nCaminho_Base_Dados=/home/jos\xE9/\n", "/home/josé/"},
         {"Windows-1252 specials", "[VORA]\nCaminho_Base_Dados=/a\x96\x80/\n", "/a–€/"},
     };
     for (const auto& c : cases) {
@@ -222,14 +220,18 @@ TEST(SettingsLocation, UserFolderFollowsXdgConfigHome) {
     };
     ::setenv("HOME", "/home/contabil", 1);
     for (const Case& c : cases) {
-        if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        if (c.xdg)
+            ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         const SettingsPlaces p = SettingsPlaces::standard();
         EXPECT_EQ(p.userDir, fs::path(c.expected)) << (c.xdg ? c.xdg : "unset");
         EXPECT_EQ(p.programDir, programDir());
         EXPECT_EQ(p.systemDir, fs::path("/etc/tcese"));
     }
-    if (xdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (xdg)
+        ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     if (home) ::setenv("HOME", savedHome.c_str(), 1);
 }

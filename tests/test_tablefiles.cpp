@@ -56,8 +56,10 @@ std::vector<Ragged> raggedFiles(const std::string& fields = kRevenueFields) {
          "<FIELD attrname=\"b\" fieldtype=\"string\" H=\"5\"/></FIELDS></METADATA></DATAPACKET>",
          "linha 1"},
         {"rows without fields, then the fields",
-         head + "<METADATA><FIELDS></FIELDS><PARAMS/></METADATA>\r\n<ROWDATA><ROW CODRE=\"11120000\"/><ROW/></ROWDATA>"
-                "\r\n<METADATA><FIELDS>" + fields + "</FIELDS></METADATA></DATAPACKET>",
+         head +
+             "<METADATA><FIELDS></FIELDS><PARAMS/></METADATA>\r\n<ROWDATA><ROW CODRE=\"11120000\"/><ROW/></ROWDATA>"
+             "\r\n<METADATA><FIELDS>" +
+             fields + "</FIELDS></METADATA></DATAPACKET>",
          "linha 4"},
         {"two lists of fields, the first empty",
          head + "<METADATA><FIELDS></FIELDS>\r\n<FIELDS>" + fields +

@@ -15,6 +15,7 @@ struct Case {
 }  // namespace
 
 TEST(TaxId, CpfCheck) {
+    // clang-format off
     const Case cases[] = {
         {"11144477735", true},
         {"111.444.777-35", true},
@@ -39,10 +40,12 @@ TEST(TaxId, CpfCheck) {
         {"111.444.777-35\t", false},  // nor is a control character
         {"111.444.777-3\xC3\xA9", false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(cpfValido(c.text), c.valid) << '"' << c.text << '"';
 }
 
 TEST(TaxId, CnpjCheck) {
+    // clang-format off
     const Case cases[] = {
         {"11222333000181", true},
         {"11.222.333/0001-81", true},
@@ -61,5 +64,6 @@ TEST(TaxId, CnpjCheck) {
         {"11.222.333/0001-8X", false},
         {"CNPJ 11.222.333/0001-81", false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(cnpjValido(c.text), c.valid) << '"' << c.text << '"';
 }

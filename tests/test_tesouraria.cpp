@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "data/datapacket.h"
-#include "engine/runstep.h"
 #include "engine/fileformat.h"
 #include "engine/ret.h"
-#include "generators/catalogue.h"
-#include "generators/tesouraria.h"
+#include "engine/runstep.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/catalogue.h"
+#include "generators/tesouraria.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -52,7 +52,7 @@ struct Lines {
     std::string header;
     std::vector<std::string> details;  // sorted: the queries give no order
     std::string trailer;
-    bool wellFormed = true;            // every line ends with CR LF
+    bool wellFormed = true;  // every line ends with CR LF
 };
 
 class TesourariaTest : public GeneratorTest {
@@ -90,7 +90,8 @@ protected:
     }
 
     // Header, sorted details and trailer as expected, every record of the layout's length.
-    void expectFile(const File& f, const Lines& l, std::vector<std::string> details, const std::string& header = "1200703") {
+    void expectFile(const File& f, const Lines& l, std::vector<std::string> details,
+                    const std::string& header = "1200703") {
         std::sort(details.begin(), details.end());
         EXPECT_TRUE(l.wellFormed);
         EXPECT_EQ(l.header, header);
@@ -99,7 +100,6 @@ protected:
         EXPECT_EQ(l.trailer, "3" + std::string(6 - count.size(), '0') + count);
         for (const auto& d : l.details) EXPECT_EQ(d.size(), static_cast<std::size_t>(f.length)) << d;
     }
-
 };
 
 // A bank-account fixture for ContaBan, Concilia and ValConc. Entity 01 has one bank
@@ -144,7 +144,8 @@ TEST_F(TesourariaTest, LayoutsAndCatalogueRows) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(f.format->layout.recordLength(), f.length);
         const auto steps = monthlyCatalogue();
-        const auto it = std::find_if(steps.begin(), steps.end(), [&](const CatalogueStep& s) { return s.operation == f.name; });
+        const auto it =
+            std::find_if(steps.begin(), steps.end(), [&](const CatalogueStep& s) { return s.operation == f.name; });
         ASSERT_NE(it, steps.end());
         EXPECT_EQ(it->fileName, f.name);
         ASSERT_NE(it->layout(), nullptr);
@@ -193,18 +194,26 @@ TEST_F(TesourariaTest, MovContTotalsPerAccount) {
         "insert into CONDIA values ('111201', '2007-03-10', 0, 300.25);"
         "insert into CONDIA values ('111201', '2007-04-02', 500, 0);"
         "insert into CONDIA values ('111201', '2006-03-05', 70, 0);"
-        "insert into CONDIA values ('111202', '2007-03-05', -12.3, 0);"   // a reversal
-        "insert into CONDIA values ('211101', '2007-03-20', null, 50);"   // credits only
+        "insert into CONDIA values ('111202', '2007-03-05', -12.3, 0);"  // a reversal
+        "insert into CONDIA values ('211101', '2007-03-20', null, 50);"  // credits only
         "insert into CONDIA values ('999999', '2007-03-01', 10, 10);"
         "insert into CONDIA values (null, '2007-03-01', 10, 10);"
         "commit;");
     const File& f = file("MovCont");
-    const std::string tail = "2007" "03";
+    const std::string tail =
+        "2007"
+        "03";
     const std::vector<std::string> details = {
-        "2" "2007" + pad("111201", 34) + "02" + "000000000100000" + "000000000030025" + tail,
-        "2" "2007" + pad("111202", 34) + "02" + "-00000000001230" + "000000000000000" + tail,
+        "2"
+        "2007" +
+            pad("111201", 34) + "02" + "000000000100000" + "000000000030025" + tail,
+        "2"
+        "2007" +
+            pad("111202", 34) + "02" + "-00000000001230" + "000000000000000" + tail,
         // No debit at all in the month: zero, not a missing number.
-        "2" "2007" + pad("211101", 34) + "02" + "000000000000000" + "000000000005000" + tail,
+        "2"
+        "2007" +
+            pad("211101", 34) + "02" + "000000000000000" + "000000000005000" + tail,
     };
     for (const char* entity : {"01", "00", "07"}) {
         SCOPED_TRACE(entity);
@@ -222,8 +231,14 @@ TEST_F(TesourariaTest, AgenciaListsEveryBranchButBank000) {
     const File& f = file("Agencia");
     expectFile(f, run(f),
                {
-                   "2" "001 " "012345" + pad("CENTRO", 100),
-                   "2" "104 " "000077" + pad("AG\xCANCIA S\xC3O JOS\xC9", 100),
+                   "2"
+                   "001 "
+                   "012345" +
+                       pad("CENTRO", 100),
+                   "2"
+                   "104 "
+                   "000077" +
+                       pad("AG\xCANCIA S\xC3O JOS\xC9", 100),
                });
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(obs.closed.back().second.stateIndex, kStateSuccess);
@@ -239,11 +254,23 @@ TEST_F(TesourariaTest, AgenciaChecks) {
         std::string record;
         std::vector<std::string> log;
     } cases[] = {
-        {"' ', '1234-5', 'CENTRO'", "2" "    " "012345" + pad("CENTRO", 100),
+        {"' ', '1234-5', 'CENTRO'",
+         "2"
+         "    "
+         "012345" +
+             pad("CENTRO", 100),
          {banco + "MÓDULO CONTAS - (AGENCIA Nº 1234-5) !"}},
-        {"'104', null, ' \t'", "2" "104 " "000000" + pad(" \t", 100),
+        {"'104', null, ' \t'",
+         "2"
+         "104 "
+         "000000" +
+             pad(" \t", 100),
          {agencia + "MÓDULO CONTAS - (AGENCIA Nº ) !", nome + "MÓDULO CONTAS - (AGENCIA Nº ) !"}},
-        {"'', ' ', null", "2" "    " "000000" + pad("", 100),
+        {"'', ' ', null",
+         "2"
+         "    "
+         "000000" +
+             pad("", 100),
          {banco + "MÓDULO CONTAS - (AGENCIA Nº  ) !", agencia + "MÓDULO CONTAS - (AGENCIA Nº  ) !",
           nome + "MÓDULO CONTAS - (AGENCIA Nº  ) !"}},
     };
@@ -264,9 +291,30 @@ TEST_F(TesourariaTest, AgenciaChecks) {
 TEST_F(TesourariaTest, ContaBanAccountsOfTheEntity) {
     bankAccounts(db);
     const File& f = file("ContaBan");
-    expectFile(f, run(f, "01"), {"2" "001 " "012345" "0000056789" "9 " "01" + pad("MOVIMENTO S\xC3O JOS\xC9", 100)});
-    expectFile(f, run(f, "02"), {"2" "001 " "012345" "0000044444" "4 " "01" + pad("OUTRA ENTIDADE", 100)});
-    expectFile(f, run(f, "00"), {"2" "104 " "000001" "0001234567" "45" "01" + pad("ENTIDADE ZERO", 100)});
+    expectFile(f, run(f, "01"),
+               {"2"
+                "001 "
+                "012345"
+                "0000056789"
+                "9 "
+                "01" +
+                pad("MOVIMENTO S\xC3O JOS\xC9", 100)});
+    expectFile(f, run(f, "02"),
+               {"2"
+                "001 "
+                "012345"
+                "0000044444"
+                "4 "
+                "01" +
+                pad("OUTRA ENTIDADE", 100)});
+    expectFile(f, run(f, "00"),
+               {"2"
+                "104 "
+                "000001"
+                "0001234567"
+                "45"
+                "01" +
+                pad("ENTIDADE ZERO", 100)});
     EXPECT_TRUE(entries().empty());
 }
 
@@ -279,17 +327,33 @@ TEST_F(TesourariaTest, ContaBanChecks) {
         std::string record;
         std::vector<std::string> log;
     } cases[] = {
-        {"' ', '', '12345-6', 'MOVIMENTO'", "2" "    " "000000" "0000123456" "6 " "01" + pad("MOVIMENTO", 100),
+        {"' ', '', '12345-6', 'MOVIMENTO'",
+         "2"
+         "    "
+         "000000"
+         "0000123456"
+         "6 "
+         "01" +
+             pad("MOVIMENTO", 100),
          {e("CÓDIGO DO BANCO NÃO PODE FICAR EM BRANCO", "12345-6"),
           e("CÓDIGO DA AGENCIA NÃO PODE FICAR EM BRANCO", "12345-6")}},
-        {"'001', '1', null, null", "2" "001 " "000001" "0000000000" "00" "01" + pad("", 100),
+        {"'001', '1', null, null",
+         "2"
+         "001 "
+         "000001"
+         "0000000000"
+         "00"
+         "01" +
+             pad("", 100),
          {e("NÚMERO DA CONTA NÃO PODE FICAR EM BRANCO", ""), e("NOME DA CONTA NÃO PODE FICAR EM BRANCO", "")}},
     };
     const File& f = file("ContaBan");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
-        db.exec("delete from DESCON; insert into DESCON (EMPRESA, BALCO, BANCO, AGENCIA, CONTA, RECUR) values (1, "
-                "'111201', " + std::string(c.values) + "); commit;");
+        db.exec(
+            "delete from DESCON; insert into DESCON (EMPRESA, BALCO, BANCO, AGENCIA, CONTA, RECUR) values (1, "
+            "'111201', " +
+            std::string(c.values) + "); commit;");
         expectFile(f, run(f), {c.record});
         EXPECT_EQ(entries(), c.log);
     }
@@ -302,8 +366,13 @@ TEST_F(TesourariaTest, ConciliaAndValConc) {
     bankAccounts(db);
     const File& concilia = file("Concilia");
     const File& valConc = file("ValConc");
-    const std::string tail = "2007" "03";
-    const std::string conta = "2" "2007" + pad("111201", 34);
+    const std::string tail =
+        "2007"
+        "03";
+    const std::string conta =
+        "2"
+        "2007" +
+        pad("111201", 34);
     expectFile(concilia, run(concilia, "01"), {conta + "20070331" + "000000000093750" + tail});
     expectFile(valConc, run(valConc, "01"),
                {
@@ -312,10 +381,17 @@ TEST_F(TesourariaTest, ConciliaAndValConc) {
                    conta + "03" + pad("5678-9-TARIFA", 120) + "20070331" + "000000000001250" + tail,
                });
 
-    const std::string zero = "2" "2007" + pad("111203", 34);
+    const std::string zero =
+        "2"
+        "2007" +
+        pad("111203", 34);
     expectFile(concilia, run(concilia, "00"), {zero + "20070331" + "000000000005500" + tail});
     expectFile(valConc, run(valConc, "00"),
-               {zero + "04" + pad("123.456-7-CR\xC9" "DITO", 120) + "20070331" + "000000000000500" + tail});
+               {zero + "04" +
+                pad("123.456-7-CR\xC9"
+                    "DITO",
+                    120) +
+                "20070331" + "000000000000500" + tail});
     EXPECT_TRUE(entries().empty());
 }
 
@@ -370,14 +446,33 @@ TEST_F(TesourariaTest, ArrecRecPerCodeAndDayReceived) {
         "commit;");
     const File& f = file("ArrecRec");
     std::vector<std::string> details = {
-        "2" "2007" "11120000" + pad("120.5", 15) + "03",  // two postings of one day received
-        "2" "2007" "11120000" + pad("10", 15) + "02",     // received in February
-        "2" "2007" "11210100" + pad("300", 15) + "03",    // its zeroed match is marked "N"
-        "2" "2006" "11210100" + pad("7.5", 15) + "12",
-        "2" "2007" "19999999" + pad("-5", 15) + "03",     // no court code: the local digits
+        "2"
+        "2007"
+        "11120000" +
+            pad("120.5", 15) + "03",  // two postings of one day received
+        "2"
+        "2007"
+        "11120000" +
+            pad("10", 15) + "02",  // received in February
+        "2"
+        "2007"
+        "11210100" +
+            pad("300", 15) + "03",  // its zeroed match is marked "N"
+        "2"
+        "2006"
+        "11210100" +
+            pad("7.5", 15) + "12",
+        "2"
+        "2007"
+        "19999999" +
+            pad("-5", 15) + "03",  // no court code: the local digits
     };
     expectFile(f, run(f, "01"), details);
-    details.push_back("2" "2007" "17210102" + pad("55.55", 15) + "03");
+    details.push_back(
+        "2"
+        "2007"
+        "17210102" +
+        pad("55.55", 15) + "03");
     expectFile(f, run(f, "00"), details);
     EXPECT_TRUE(entries().empty());
 }

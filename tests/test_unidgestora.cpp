@@ -1,11 +1,11 @@
 // The managing-unit files: ATUNGEST, Ordena and RespCont from TABEMPRESA.
 #include <gtest/gtest.h>
 
-#include "engine/runstep.h"
 #include "engine/fileformat.h"
-#include "generators/unidgestora.h"
+#include "engine/runstep.h"
 #include "engine_support.h"
 #include "generator_fixture.h"
+#include "generators/unidgestora.h"
 
 using namespace tcese;
 using namespace tcese::testing;
@@ -45,22 +45,20 @@ protected:
         lines(f);  // each record against its length
         return readBytes(out.path() / (std::string(f.name) + ".txt"));
     }
-
 };
 
 }  // namespace
 
 TEST_F(UnidGestoraTest, AtUnGestRecordOfACompleteEntity) {
-    const std::string detail = "2"
-                               "11222333000181"             // cgc: punctuation removed
-                               "07932114455"                // fone: 10 digits behind one zero
-                               "00000000000"                // fax NULL
-                               + sp(45) +
-                               "RUA JOS\xC9 DE ALENCAR, 10" + sp(27) +  // 23 characters
-                               sp(50) +
-                               "CONCEI\xC7\xC3O" + sp(31) +  // 9 characters
-                               "49.00012"                   // hyphen removed, dot kept, cut to 8
-                               + sp(10) + "3";
+    const std::string detail =
+        "2"
+        "11222333000181"                                    // cgc: punctuation removed
+        "07932114455"                                       // fone: 10 digits behind one zero
+        "00000000000"                                       // fax NULL
+        + sp(45) + "RUA JOS\xC9 DE ALENCAR, 10" + sp(27) +  // 23 characters
+        sp(50) + "CONCEI\xC7\xC3O" + sp(31) +               // 9 characters
+        "49.00012"                                          // hyphen removed, dot kept, cut to 8
+        + sp(10) + "3";
     ASSERT_EQ(detail.size(), 241u);
     EXPECT_EQ(run(kAtUnGestFile, "01"), "1200803\r\n" + detail + "\r\n3000001\r\n");
     EXPECT_TRUE(entries().empty());
@@ -106,23 +104,53 @@ TEST_F(UnidGestoraTest, OrdenaAndRespContWriteOneRecord) {
         const char* trailer;
     };
     const Case cases[] = {
-        {"01", "2" "11144477735" + ref + sp(10), {},
-         "2" "1" "00011144477735" + ref + "SE-001234 " "SE", {}, "3000001"},
-        {"02", "2" "00000000000" + ref + sp(10),
+        {"01",
+         "2"
+         "11144477735" +
+             ref + sp(10),
+         {},
+         "2"
+         "1"
+         "00011144477735" +
+             ref +
+             "SE-001234 "
+             "SE",
+         {},
+         "3000001"},
+        {"02",
+         "2"
+         "00000000000" +
+             ref + sp(10),
          {"ORDENA.TXT|ERRO|2|CPF DO ORDENADOR DE DESPESA NÃO PODE FICAR EM BRANCO|" + kEntidades},
-         "2" "1" "00000000000000" + ref + sp(10) + sp(2),
+         "2"
+         "1"
+         "00000000000000" +
+             ref + sp(10) + sp(2),
          {"RESPCONT.TXT|ERRO|2|CPF DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades,
           "RESPCONT.TXT|ERRO|2|CRC DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades,
           "RESPCONT.TXT|ERRO|2|UF DO CRC DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades},
          "3000001"},
-        {"03", "2" "11144477736" + ref + sp(10),
+        {"03",
+         "2"
+         "11144477736" +
+             ref + sp(10),
          {"ORDENA.TXT|ERRO|2|CPF DO ORDENADOR DE DESPESA INVÁLIDO|" + kEntidades},
-         "2" "1" "00001114447773" + ref + "SE-1" + sp(6) + "SE",
-         {"RESPCONT.TXT|ERRO|2|CPF DO CONTADOR INVÁLIDO|" + kEntidades}, "3000001"},
+         "2"
+         "1"
+         "00001114447773" +
+             ref + "SE-1" + sp(6) + "SE",
+         {"RESPCONT.TXT|ERRO|2|CPF DO CONTADOR INVÁLIDO|" + kEntidades},
+         "3000001"},
         // No row: the record is still written, from empty values, at line 0 (no current row).
-        {"09", "2" "00000000000" + ref + sp(10),
+        {"09",
+         "2"
+         "00000000000" +
+             ref + sp(10),
          {"ORDENA.TXT|ERRO|0|CPF DO ORDENADOR DE DESPESA NÃO PODE FICAR EM BRANCO|" + kEntidades},
-         "2" "1" "00000000000000" + ref + sp(12),
+         "2"
+         "1"
+         "00000000000000" +
+             ref + sp(12),
          {"RESPCONT.TXT|ERRO|0|CPF DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades,
           "RESPCONT.TXT|ERRO|0|CRC DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades,
           "RESPCONT.TXT|ERRO|0|UF DO CRC DO CONTADOR NÃO PODE FICAR EM BRANCO|" + kEntidades},

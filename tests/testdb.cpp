@@ -64,8 +64,7 @@ fs::path schemaTemplate() {
 
 TestDatabase::TestDatabase() {
     static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("tcese-db-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    dir_ = fs::temp_directory_path() / ("tcese-db-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = dir_ / "test.fdb";

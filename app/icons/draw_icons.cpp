@@ -86,7 +86,10 @@ void gear(QPainter& p, const QPointF& c, double r, const QColor& col) {
         const double rr = (i % 2 == 0) ? r : r * 0.75;
         const QPointF p0 = c + QPointF(rr * qCos(a0), rr * qSin(a0));
         const QPointF p1 = c + QPointF(rr * qCos(a1), rr * qSin(a1));
-        if (i == 0) path.moveTo(p0); else path.lineTo(p0);
+        if (i == 0)
+            path.moveTo(p0);
+        else
+            path.lineTo(p0);
         path.lineTo(p1);
     }
     path.closeSubpath();
@@ -282,48 +285,54 @@ int main(int argc, char** argv) {
     });
 
     // Logos: an emblem for the court's site and a mark for the maker's.
-    save("tribunal.png", 128, [](QPainter& p) {
-        p.setPen(QPen(QColor(230, 200, 90), 1.5));
-        p.setBrush(kDarkTeal);
-        QPainterPath shield;
-        shield.moveTo(8, 4);
-        shield.lineTo(56, 4);
-        shield.lineTo(56, 30);
-        shield.cubicTo(56, 46, 42, 55, 32, 60);
-        shield.cubicTo(22, 55, 8, 46, 8, 30);
-        shield.closeSubpath();
-        p.drawPath(shield);
-        // Scales.
-        p.setPen(QPen(QColor(240, 215, 110), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(32, 12), QPointF(32, 40));
-        p.drawLine(QPointF(18, 17), QPointF(46, 17));
-        p.drawLine(QPointF(24, 40), QPointF(40, 40));
-        p.setPen(QPen(QColor(240, 215, 110), 1.2));
-        for (double x : {18.0, 46.0}) {
-            p.drawLine(QPointF(x, 17), QPointF(x - 5, 28));
-            p.drawLine(QPointF(x, 17), QPointF(x + 5, 28));
-            QPainterPath pan;
-            pan.moveTo(x - 6, 28);
-            pan.cubicTo(x - 6, 33, x + 6, 33, x + 6, 28);
-            pan.closeSubpath();
-            p.setBrush(QColor(240, 215, 110));
-            p.drawPath(pan);
-        }
-        QFont f("DejaVu Sans", 6, QFont::Bold);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(8, 41, 48, 10), Qt::AlignCenter, "TCE/SE");
-    }, 64);
-    save("fabricante.png", 96, [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
-        p.setBrush(kTeal);
-        p.drawRoundedRect(QRectF(5, 5, 38, 38), 7, 7);
-        p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(12, 14), QPointF(36, 14));
-        p.drawLine(QPointF(24, 14), QPointF(24, 36));
-    }, 48);
+    save(
+        "tribunal.png", 128,
+        [](QPainter& p) {
+            p.setPen(QPen(QColor(230, 200, 90), 1.5));
+            p.setBrush(kDarkTeal);
+            QPainterPath shield;
+            shield.moveTo(8, 4);
+            shield.lineTo(56, 4);
+            shield.lineTo(56, 30);
+            shield.cubicTo(56, 46, 42, 55, 32, 60);
+            shield.cubicTo(22, 55, 8, 46, 8, 30);
+            shield.closeSubpath();
+            p.drawPath(shield);
+            // Scales.
+            p.setPen(QPen(QColor(240, 215, 110), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(32, 12), QPointF(32, 40));
+            p.drawLine(QPointF(18, 17), QPointF(46, 17));
+            p.drawLine(QPointF(24, 40), QPointF(40, 40));
+            p.setPen(QPen(QColor(240, 215, 110), 1.2));
+            for (double x : {18.0, 46.0}) {
+                p.drawLine(QPointF(x, 17), QPointF(x - 5, 28));
+                p.drawLine(QPointF(x, 17), QPointF(x + 5, 28));
+                QPainterPath pan;
+                pan.moveTo(x - 6, 28);
+                pan.cubicTo(x - 6, 33, x + 6, 33, x + 6, 28);
+                pan.closeSubpath();
+                p.setBrush(QColor(240, 215, 110));
+                p.drawPath(pan);
+            }
+            QFont f("DejaVu Sans", 6, QFont::Bold);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRectF(8, 41, 48, 10), Qt::AlignCenter, "TCE/SE");
+        },
+        64);
+    save(
+        "fabricante.png", 96,
+        [](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
+            p.setBrush(kTeal);
+            p.drawRoundedRect(QRectF(5, 5, 38, 38), 7, 7);
+            p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(12, 14), QPointF(36, 14));
+            p.drawLine(QPointF(24, 14), QPointF(24, 36));
+        },
+        48);
     const auto program = [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kTeal);

@@ -37,8 +37,8 @@ void sameTable(const RecordSet& a, const RecordSet& b) {
     check(a.recordCount() == b.recordCount(), "número de registros depois de gravar e ler");
     for (int r = 0; r < a.recordCount(); ++r)
         for (int f = 0; f < a.fieldCount(); ++f)
-            check(a.valueAt(r, f) == b.valueAt(r, f),
-                  "valor do registro " + std::to_string(r + 1) + ", campo " + a.fields()[static_cast<std::size_t>(f)].name);
+            check(a.valueAt(r, f) == b.valueAt(r, f), "valor do registro " + std::to_string(r + 1) + ", campo " +
+                                                          a.fields()[static_cast<std::size_t>(f)].name);
 }
 
 }  // namespace
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         loadDatapacketFromString(rs, bytes, kSource);
     } catch (const DatapacketError& e) {
-        check(std::string_view(e.what()).find(kSource) != std::string_view::npos, "mensagem sem o arquivo: " + std::string(e.what()));
+        check(std::string_view(e.what()).find(kSource) != std::string_view::npos,
+              "mensagem sem o arquivo: " + std::string(e.what()));
         return 0;
     }
 

@@ -24,8 +24,13 @@ void check(bool ok, const char* what, const std::string& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Settings s = Settings::parse(bytes);
-    const std::string* values[] = {&s.Ano, &s.Servidor, &s.ServidorTABDEF, &s.SO_Servidor, &s.Caminho_Base_Dados,
-                                   &s.Diretorio_Servidor, &s.Caminho_Base_Dados_TABDEF};
+    const std::string* values[] = {&s.Ano,
+                                   &s.Servidor,
+                                   &s.ServidorTABDEF,
+                                   &s.SO_Servidor,
+                                   &s.Caminho_Base_Dados,
+                                   &s.Diretorio_Servidor,
+                                   &s.Caminho_Base_Dados_TABDEF};
     for (const std::string* v : values) {
         check(isValidUtf8(*v), "valor com UTF-8 inválido", *v);
         check(v->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, "valor com quebra de linha", *v);

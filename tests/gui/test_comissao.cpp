@@ -29,7 +29,8 @@ class ComissaoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.exec(
-            "insert into COMISSAO (CODCOMISS, PORTARIA, DATA, TIPO, DT_FIM_PI) values (1, '0152007', '2007-03-01', '1', '2007-12-31');"
+            "insert into COMISSAO (CODCOMISS, PORTARIA, DATA, TIPO, DT_FIM_PI) values (1, '0152007', '2007-03-01', "
+            "'1', '2007-12-31');"
             "insert into COMISSAO (CODCOMISS, PORTARIA, DATA, TIPO) values (3, '0412006', '2006-12-20', '5');"
             "insert into MEMBROS (CODCOMISS, CODIGO, NOME, CPF, RG) values (1, 1, 'ANA', '1', 'RG-1');"
             "insert into MEMBROS (CODCOMISS, CODIGO, NOME, CPF) values (1, 2, 'BRUNO', '2');"

@@ -93,7 +93,9 @@ protected:
         return rs.field("BALCO_TCE").asString();
     }
 
-    static QString cell(const TFrmDespesa& f, int row, int col) { return f.gridModel()->index(row, col).data().toString(); }
+    static QString cell(const TFrmDespesa& f, int row, int col) {
+        return f.gridModel()->index(row, col).data().toString();
+    }
     static int rowOf(const TFrmDespesa& f, int ficha) {
         for (int r = 0; r < f.gridModel()->rowCount(); ++r)
             if (cell(f, r, Ficha) == QString::number(ficha)) return r;
@@ -135,7 +137,8 @@ TEST_F(DespesaTest, ListsMappedFichasByCatecAndFichaWithUnmappedOnesInRed) {
     EXPECT_EQ(f->RadioButton4->text(), "Ficha");
     expectBrowseMode(*f);
     const QStringList titles = {"Ficha", "Catec", "Descrição", "Cód.Despesa TCE"};
-    for (int c = 0; c < titles.size(); ++c) EXPECT_EQ(f->gridModel()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+    for (int c = 0; c < titles.size(); ++c)
+        EXPECT_EQ(f->gridModel()->headerData(c, Qt::Horizontal).toString(), titles[c]);
 
     ASSERT_EQ(f->gridModel()->rowCount(), 4);
     const int order[] = {12, 120, 7, 121};
@@ -150,7 +153,8 @@ TEST_F(DespesaTest, ListsMappedFichasByCatecAndFichaWithUnmappedOnesInRed) {
         EXPECT_FALSE(s.bold) << r;
     }
     // Selected or focused: light orange (66CCFF as 00BBGGRR).
-    EXPECT_EQ(f->DBGrid1DrawColumnCell(f->gridModel()->index(0, Ficha), {true, false}).background, QColor(255, 204, 102));
+    EXPECT_EQ(f->DBGrid1DrawColumnCell(f->gridModel()->index(0, Ficha), {true, false}).background,
+              QColor(255, 204, 102));
     EXPECT_EQ(f->DBGrid1DrawColumnCell(f->gridModel()->index(0, Ficha), {}).background, QColor(0xD7, 0xE8, 0xE3));
     EXPECT_TRUE(shown.empty());
 }
@@ -163,9 +167,9 @@ TEST_F(DespesaTest, SearchMovesToTheFirstRowBeginningWithTheText) {
         int ficha;
     };
     // In the query's order; case is ignored; no match leaves the row.
-    const Case cases[] = {{f->RadioButton4, "12", 12},        {f->RadioButton4, "121", 121},
-                          {f->RadioButton1, "3.3", 7},         {f->RadioButton2, "material", 7},
-                          {f->RadioButton3, "319", 120},       {f->RadioButton2, "zzz", 120},
+    const Case cases[] = {{f->RadioButton4, "12", 12},   {f->RadioButton4, "121", 121},
+                          {f->RadioButton1, "3.3", 7},   {f->RadioButton2, "material", 7},
+                          {f->RadioButton3, "319", 120}, {f->RadioButton2, "zzz", 120},
                           {f->RadioButton4, "7", 7}};
     for (const Case& c : cases) {
         c.radio->setChecked(true);
@@ -191,7 +195,8 @@ TEST_F(DespesaTest, LookupListsTheCourtTableAndOpensOnlyInEditMode) {
         EXPECT_EQ(d.windowTitle(), "Pesquisa Despesa TCE/SE");
         EXPECT_TRUE(d.RadioButton1->isChecked());
         EXPECT_EQ(d.RadioButton1->text(), "Cód. Despesa TCE/SE");
-        const QStringList titles = {"Cód.Despesa", "Descrição Despesa", "Ano Ativa", "Ano Desativa", "Situação", "Redutor"};
+        const QStringList titles = {"Cód.Despesa",  "Descrição Despesa", "Ano Ativa",
+                                    "Ano Desativa", "Situação",          "Redutor"};
         for (int c = 0; c < titles.size(); ++c)
             EXPECT_EQ(d.gridModel()->headerData(c, Qt::Horizontal).toString(), titles[c]);
         ASSERT_EQ(d.gridModel()->rowCount(), 3);
@@ -212,7 +217,8 @@ TEST_F(DespesaTest, LookupListsTheCourtTableAndOpensOnlyInEditMode) {
         for (int c : {0, 1}) {
             const QModelIndex idx = d.gridModel()->index(2, c);
             EXPECT_GE(d.DBGrid1->itemDelegate()->sizeHint(opt, idx).width(),
-                      QFontMetrics(bold).horizontalAdvance(idx.data().toString()) + margins) << c;
+                      QFontMetrics(bold).horizontalAdvance(idx.data().toString()) + margins)
+                << c;
         }
         expectSearches(d, {{d.RadioButton2, "loca", 2}, {d.RadioButton1, "339030", 1}, {d.RadioButton1, "9", 1}});
         d.Fechar->click();  // "Cancela&r": nothing chosen

@@ -39,17 +39,23 @@ protected:
         db.exec(
             "insert into TABEMPRESA (EMPRESA, NOME) values (1, 'PREFEITURA MUNICIPAL');"
             "insert into TABEMPRESA (EMPRESA, NOME) values (2, 'CAMARA MUNICIPAL');"
-            "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (9, '01', '11222333000181', 'D''ÁVILA COMÉRCIO LTDA');"
+            "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (9, '01', '11222333000181', 'D''ÁVILA COMÉRCIO "
+            "LTDA');"
             "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (29, '02', '16171209300', 'SILVA & FILHOS');"
             "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.002.003', 'ARROZ TIPO 1', 'KG');"
             "insert into CADCONV (CONVENIO, NUMCONV, NOME, EMPRESA) values (1, '015/2007', 'MERENDA', 1);"
-            "insert into DISPINEX (CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, OBJETO, BALSE_LEGAL, VALOR, EMPRESA, DT_INICIO)"
-            " values (3, '0003/07', '08', '02 - PORTARIA', 'MATERIAL', '04 - DISPENSAVEL, ART. 24, INCISO I', 10, 1, '2007-02-01');"
-            "insert into DISPINEX (CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, NUM_FUNDAM, OBJETO, BALSE_LEGAL, VALOR, EMPRESA,"
+            "insert into DISPINEX (CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, OBJETO, BALSE_LEGAL, VALOR, EMPRESA, "
+            "DT_INICIO)"
+            " values (3, '0003/07', '08', '02 - PORTARIA', 'MATERIAL', '04 - DISPENSAVEL, ART. 24, INCISO I', 10, 1, "
+            "'2007-02-01');"
+            "insert into DISPINEX (CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, NUM_FUNDAM, OBJETO, BALSE_LEGAL, VALOR, "
+            "EMPRESA,"
             " DT_INICIO, CANCELADO, NUMCONV)"
-            " values (7, '0012/07', '09', '05 - LEI', '123', 'SERVIÇOS', '26 - DISPENSAVEL, ART. 17, PARAGRAF', 1500.5, 2,"
+            " values (7, '0012/07', '09', '05 - LEI', '123', 'SERVIÇOS', '26 - DISPENSAVEL, ART. 17, PARAGRAF', "
+            "1500.5, 2,"
             " '2007-03-06', 'S', 1);"
-            "insert into PARTDISP (CODIGO, CODIF, ITEM, CADPRO, QUANT, VALOR_TOTAL) values (7, 9, 1, '001.002.003', 10, 100);"
+            "insert into PARTDISP (CODIGO, CODIF, ITEM, CADPRO, QUANT, VALOR_TOTAL) values (7, 9, 1, '001.002.003', "
+            "10, 100);"
             "insert into CERTDISP (CODIGO, CODIF, NCERT, TIPO) values (7, 9, 'C-1', '01 - INSS');"
             "commit;");
         db.connect(dm);
@@ -123,7 +129,7 @@ TEST_F(DispTest, ListsAndFieldsOfTheProcessChosen) {
     selectRow(f->DBGrid1, 1);
     EXPECT_EQ(f->edtCodigo->text(), "7");
     EXPECT_EQ(f->cbModalidade->currentText(), "09 - Inexigibilidade");
-    EXPECT_EQ(f->cbTipoFundam->currentText(), "05 - LEI");  // there is no 04
+    EXPECT_EQ(f->cbTipoFundam->currentText(), "05 - LEI");   // there is no 04
     EXPECT_EQ(f->cbBaseLegal->currentText().left(2), "26");  // there is no 25
     EXPECT_EQ(f->edtValor->text(), "1500,50");
     EXPECT_EQ(f->dispModel()->index(1, 4).data().toString(), "1500,50");
@@ -226,13 +232,16 @@ TEST_F(DispTest, NewProcessIsSavedWithItsItemsAndCertificatesUnderTheNextCode) {
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
     expectMode(*f, false);
     EXPECT_FALSE(dm.Conexao.inTransaction());
-    EXPECT_EQ(query("select CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, NUM_FUNDAM, DT_INICIO, OBJETO, BALSE_LEGAL, VALOR,"
-                    " NUMCONV, CPF_RESP, NOME_RESP, CANCELADO, EMPRESA from DISPINEX where CODIGO = 8"),
-              "8|0013/07|08|02 - PORTARIA|45|15/03/2007|AQUISIÇÃO DE GÊNEROS|04 - DISPENSAVEL, ART. 24, INCISO I|"
-              "2345.67|1|16171209300|JOSÉ DA CONCEIÇÃO|N|1\n");
-    EXPECT_EQ(query("select CODIGO, CODIF, ITEM, CADPRO, QUANT, VALOR_TOTAL from PARTDISP where CODIGO = 8 order by ITEM"),
-              "8|9|1|001.002.003|10|55.5\n8|29|2||1|10\n");
-    EXPECT_EQ(query("select CODIGO, CODIF, NCERT, DT_CERT from CERTDISP where CODIGO = 8"), "8|9|123/2007|01/03/2007\n");
+    EXPECT_EQ(
+        query("select CODIGO, NUMDISP, MODALIDADE, TIPO_FUNDAM, NUM_FUNDAM, DT_INICIO, OBJETO, BALSE_LEGAL, VALOR,"
+              " NUMCONV, CPF_RESP, NOME_RESP, CANCELADO, EMPRESA from DISPINEX where CODIGO = 8"),
+        "8|0013/07|08|02 - PORTARIA|45|15/03/2007|AQUISIÇÃO DE GÊNEROS|04 - DISPENSAVEL, ART. 24, INCISO I|"
+        "2345.67|1|16171209300|JOSÉ DA CONCEIÇÃO|N|1\n");
+    EXPECT_EQ(
+        query("select CODIGO, CODIF, ITEM, CADPRO, QUANT, VALOR_TOTAL from PARTDISP where CODIGO = 8 order by ITEM"),
+        "8|9|1|001.002.003|10|55.5\n8|29|2||1|10\n");
+    EXPECT_EQ(query("select CODIGO, CODIF, NCERT, DT_CERT from CERTDISP where CODIGO = 8"),
+              "8|9|123/2007|01/03/2007\n");
     // The process that was there keeps its items.
     EXPECT_EQ(query("select count(*) from PARTDISP where CODIGO = 7"), "1\n");
 }

@@ -47,7 +47,8 @@ protected:
 
     void paramorc() {
         db.exec(
-            "insert into PARAMORC (LEI_PPA, DTPUBLICACAO_PPA, LEI_LDO, DTPUBLICACAO_LDO, LEI, DTPUBLICACAO, PERCE, PORCENTO)"
+            "insert into PARAMORC (LEI_PPA, DTPUBLICACAO_PPA, LEI_LDO, DTPUBLICACAO_LDO, LEI, DTPUBLICACAO, PERCE, "
+            "PORCENTO)"
             " values ('10/2005', '2005-12-01', '20/2006', '2006-06-30', '30/2006', '2006-12-20', 12.5, 54);"
             "commit;");
     }
@@ -140,12 +141,14 @@ TEST_F(OrcamentoTest, FirstOpeningCreatesTheFileAndShowsItReadOnly) {
         EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(title.data(), title.size()));
     }
     ASSERT_EQ(m->rowCount(), 1);
+    // clang-format off
     const std::vector<std::pair<const char*, const char*>> expected = {
         {"LEI_PPA", "10/2005"},           {"DTPUBLICACAO_PPA", "01/12/2005"}, {"LEI_ORC", "30/2006"},
         {"DTPUBLICACAO_ORC", "20/12/2006"}, {"PERC_SUPLEMENTACAO", "12,50"},  {"PERC_LIM_OP_CRED", "0"},
         {"ATO_DET_DESPESA", ""},          {"DATA_ENV_LEG_PPA", ""},           {"NOME_ARQ_PPA", ""},
         {"PERC_MIN_EDU", "25"},           {"PERC_MAX_PESSOAL", "54,00"},      {"PPA_NOVO_ALTERADO", "0"},
     };
+    // clang-format on
     for (const auto& [field, text] : expected) EXPECT_EQ(cell(*f, 0, field), text) << field;
 
     expectBrowseMode(*f);
@@ -213,12 +216,14 @@ TEST_F(OrcamentoTest, ConfirmSavesTheTypedValuesWithTheDefaultsOfBlankPercentage
 
     RecordSet saved = readFile();
     ASSERT_EQ(saved.recordCount(), 1);
+    // clang-format off
     const std::vector<std::pair<const char*, const char*>> expected = {
         {"LEI_PPA", "10/2005"},         {"LEI_ORC", "12345678"},          {"NOME_ARQ_PPA", "PPA Revisão.DOC"},
         {"DATA_ENV_LEG_PPA", "15/08/2005"}, {"LEI_LDO", ""},              {"PERC_SUPLEMENTACAO", "0"},
         {"PERC_LIM_OP_CRED", "0"},      {"PERC_MAX_PESSOAL", "0"},        {"PERC_MIN_EDU", "25"},
         {"PPA_NOVO_ALTERADO", "0"},
     };
+    // clang-format on
     for (const auto& [field, text] : expected) EXPECT_EQ(saved.field(field).asString(), text) << field;
 }
 
@@ -264,12 +269,14 @@ TEST_F(OrcamentoTest, ValueThatDoesNotFitItsFieldIsRefusedAndNothingIsSaved) {
         const char* text;
         const char* message;  // correct Portuguese, naming the column by its title
     };
+    // clang-format off
     const Case cases[] = {
         {"DTPUBLICACAO_LDO", "31/02/2006", "'31/02/2006' não é uma data válida para o campo \"Publ. LDO\""},
         {"PERC_MIN_EDU", "vinte", "'vinte' não é um número válido para o campo \"Percentual Mínimo Educação\""},
         {"ATO_DET_DESPESA", "12a", "'12a' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
         {"ATO_DET_DESPESA", "2147483648", "'2147483648' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
     };
+    // clang-format on
     for (const auto& [field, text, message] : cases) {
         SCOPED_TRACE(field);
         shown.clear();
@@ -357,7 +364,8 @@ TEST_F(OrcamentoTest, FileThatCannotBeReadOrWrittenIsNamedInTheMessage) {
         auto f = open();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].kind, MessageKind::Error);
-        EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(paramFile().string()))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(paramFile().string())))
+            << shown[0].text.toStdString();
         EXPECT_EQ(f->gridModel()->rowCount(), 0);
         EXPECT_FALSE(f->Alterar->isEnabled());
         QTest::mouseClick(f->Fechar, Qt::LeftButton);
@@ -408,10 +416,12 @@ TEST_F(OrcamentoTest, RowColours) {
         CellState state;
         QRgb background;
     };
+    // clang-format off
     const Case cases[] = {
         {1, {false, false}, kOddRowColour}, {2, {false, false}, base.rgb()},   {3, {false, false}, kOddRowColour},
         {1, {true, false}, kSelectedColour}, {2, {false, true}, kSelectedColour}, {2, {true, true}, kSelectedColour},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const CellStyle s = stripedCellStyle(c.recNo, c.state, base);
         EXPECT_EQ(s.background.rgb(), c.background) << c.recNo << c.state.selected << c.state.focused;
@@ -419,7 +429,8 @@ TEST_F(OrcamentoTest, RowColours) {
     }
 
     // As the grid paints them: row 1 odd, row 2 the window background, the current cell orange.
-    writeRows({{{"PERC_MIN_EDU", "25"}, {"PPA_NOVO_ALTERADO", "0"}}, {{"PERC_MIN_EDU", "25"}, {"PPA_NOVO_ALTERADO", "0"}}});
+    writeRows(
+        {{{"PERC_MIN_EDU", "25"}, {"PPA_NOVO_ALTERADO", "0"}}, {{"PERC_MIN_EDU", "25"}, {"PPA_NOVO_ALTERADO", "0"}}});
     auto f = open();
     f->DBGrid1->setCurrentIndex(f->gridModel()->index(0, 0));
     QApplication::processEvents();
@@ -463,7 +474,8 @@ TEST_F(OrcamentoTest, Screenshot) {
 // PARAMORC.LEI is wider than LEI_ORC: the file is created holding the wide value.
 TEST_F(OrcamentoTest, ValueWiderThanItsFieldIsShownWholeAndTheSaveRefusesIt) {
     db.exec(
-        "insert into PARAMORC (LEI_PPA, LEI_LDO, LEI, PERCE, PORCENTO) values ('10/2005', '20/2006', '12345/2006', 1, 2);"
+        "insert into PARAMORC (LEI_PPA, LEI_LDO, LEI, PERCE, PORCENTO) values ('10/2005', '20/2006', '12345/2006', 1, "
+        "2);"
         "commit;");
     auto f = open();
     EXPECT_EQ(cell(*f, 0, "LEI_ORC"), "12345/2006");
@@ -506,11 +518,13 @@ TEST_F(OrcamentoTest, CharacterTheExportCannotWriteIsRefusedNamingTheField) {
         const char* text;
         const char* message;  // empty: saved
     };
+    // clang-format off
     const Case cases[] = {
         {"LEI_PPA", "Ł-10/2005", "O campo \"Lei PPA\" tem o caractere \"Ł\", que não pode ser gravado (não existe no Windows-1252 dos arquivos do TCE)."},
         {"NOME_ARQ_LDO", "LDO→2006.DOC", "O campo \"Arquivo da LDO\" tem o caractere \"→\", que não pode ser gravado (não existe no Windows-1252 dos arquivos do TCE)."},
         {"NOME_ARQ_LDO", "LDO € JOSÉ CONCEIÇÃO.DOC", ""},  // € is 0x80 in Windows-1252
     };
+    // clang-format on
     for (const auto& [field, text, message] : cases) {
         SCOPED_TRACE(field);
         shown.clear();

@@ -41,7 +41,8 @@ TEST(PackageDialog, ListsTheProgramAndItsLibraries) {
         ASSERT_GE(node->childCount(), 2);
         EXPECT_EQ(node->child(0)->text(0), "Contains");
         EXPECT_EQ(node->child(1)->text(0), "Requires");
-        EXPECT_EQ(node->child(1)->childCount(), static_cast<int>(modules[static_cast<std::size_t>(i)].requires_.size()));
+        EXPECT_EQ(node->child(1)->childCount(),
+                  static_cast<int>(modules[static_cast<std::size_t>(i)].requires_.size()));
     }
 }
 

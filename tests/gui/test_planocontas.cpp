@@ -81,7 +81,9 @@ protected:
         return rs.field(column).asString();
     }
 
-    static QString cell(const TFrmPlano& f, int row, int col) { return f.gridModel()->index(row, col).data().toString(); }
+    static QString cell(const TFrmPlano& f, int row, int col) {
+        return f.gridModel()->index(row, col).data().toString();
+    }
     static int rowOf(const TFrmPlano& f, const QString& balco) {
         for (int r = 0; r < f.gridModel()->rowCount(); ++r)
             if (cell(f, r, Conta) == balco) return r;
@@ -123,7 +125,8 @@ TEST_F(PlanoContasTest, ListsTheChartInBrowseModeWithUnmappedAccountsInBoldRed) 
     EXPECT_EQ(f->windowTitle(), "Elenco do Plano de Contas");
     expectBrowseMode(*f);
     const QStringList titles = {"Conta", "Título", "Conta Superior", "Código TCE"};
-    for (int c = 0; c < titles.size(); ++c) EXPECT_EQ(f->gridModel()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+    for (int c = 0; c < titles.size(); ++c)
+        EXPECT_EQ(f->gridModel()->headerData(c, Qt::Horizontal).toString(), titles[c]);
     ASSERT_EQ(f->gridModel()->rowCount(), 3);
 
     struct Case {
@@ -147,8 +150,8 @@ TEST_F(PlanoContasTest, SearchMovesToTheFirstAccountBeginningWithTheText) {
         QString expected;
     };
     // Typed letters become upper case and the match ignores case; no match leaves the row.
-    const Case cases[] = {{false, "11", "111"}, {true, "caixa", "111"}, {false, "2", "211"},
-                          {true, "ban", "112"}, {false, "99", "112"}};
+    const Case cases[] = {
+        {false, "11", "111"}, {true, "caixa", "111"}, {false, "2", "211"}, {true, "ban", "112"}, {false, "99", "112"}};
     for (const Case& c : cases) {
         (c.byTitle ? f->RadioButton2 : f->RadioButton1)->setChecked(true);
         f->MaskEdit1->clear();
@@ -333,9 +336,12 @@ TEST_F(PlanoContasTest, MovingPastTheLastRowAddsNoRow) {
 TEST_F(PlanoContasTest, Screenshot) {
     const QString dir = qEnvironmentVariable("TCESE_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "TCESE_SCREENSHOT_DIR not set";
-    for (const char* sql : {"insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('1', 'S', 'ATIVO', NULL, '1')",
-                            "insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('11', 'S', 'ATIVO CIRCULANTE', '1', '2')",
-                            "insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('1113', 'A', 'APLICACOES FINANCEIRAS', '11', NULL)"})
+    for (const char* sql :
+         {"insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('1', 'S', 'ATIVO', NULL, '1')",
+          "insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('11', 'S', 'ATIVO CIRCULANTE', '1', "
+          "'2')",
+          "insert into CONPLA (BALCO, TIP, TITCO, CODIGO_TCE, SEQ_TCE) values ('1113', 'A', 'APLICACOES FINANCEIRAS', "
+          "'11', NULL)"})
         dm.Conexao.execute(sql);
     if (dm.Conexao.inTransaction()) dm.Conexao.commit();
     auto f = open();

@@ -61,9 +61,8 @@ constexpr FieldSpec kProblemFields[] = {
          return std::string("ABC");
      })},
 };
-constexpr FileFormat kFileWithProblem{"Erros", {kProblemFields}, [](const Period&) {
-                                          return std::string("select 1 as UM from rdb$database");
-                                      }};
+constexpr FileFormat kFileWithProblem{
+    "Erros", {kProblemFields}, [](const Period&) { return std::string("select 1 as UM from rdb$database"); }};
 
 // Ten records "21" to "210", pending events handled between them; a cancel stops the
 // file before the next record.
@@ -87,9 +86,8 @@ constexpr FileFormat tenRecords(std::string_view name) {
 
 // "x" is no amount: the run stops once the header is written.
 constexpr FieldSpec kBrokenFields[] = {{"VALOR", 10, "V2"}};
-constexpr FileFormat kFailsAfterHeader{"Quebra", {kBrokenFields}, [](const Period&) {
-                                           return std::string("select 'x' as VALOR from rdb$database");
-                                       }};
+constexpr FileFormat kFailsAfterHeader{
+    "Quebra", {kBrokenFields}, [](const Period&) { return std::string("select 'x' as VALOR from rdb$database"); }};
 
 const CatalogueStep kMonth[] = {
     {1, "Erros", kFileWithProblem},
@@ -256,9 +254,11 @@ TEST_F(WindowTest, StatusBarPanesLeftToRight) {
     auto w = start();
     EXPECT_EQ(w->marquee->text(), "Tribunal de Contas do Estado do Sergipe");
     EXPECT_EQ(w->marquee->scrollDelay(), 50);
-    EXPECT_TRUE(QRegularExpression("^([0-9]|1[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$").match(w->clockPane->text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^([0-9]|1[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$").match(w->clockPane->text()).hasMatch())
         << w->clockPane->text().toStdString();
-    const QString today = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(QDate::currentDate(), QLocale::LongFormat);
+    const QString today =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(QDate::currentDate(), QLocale::LongFormat);
     EXPECT_EQ(w->datePane->text(), today);
     EXPECT_TRUE(today.contains(" de ")) << today.toStdString();
     EXPECT_EQ(w->makerPane->text(), "Tavrel SC Ltda. - Software");
@@ -609,8 +609,10 @@ TEST_F(WindowTest, DatabaseHeldByAnotherProgramSaysWhatToDo) {
     holder.waitForFinished(10000);
 
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.startsWith(QString::fromUtf8("Erro ao Conectar com a Base de Dados!\rO Módulo será Finalizado!!")));
-    EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("já está aberta por outro programa"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.startsWith(
+        QString::fromUtf8("Erro ao Conectar com a Base de Dados!\rO Módulo será Finalizado!!")));
+    EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8("já está aberta por outro programa")))
+        << shown[0].text.toStdString();
     EXPECT_FALSE(shown[0].text.contains("engine instance")) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].detail.contains("engine instance")) << shown[0].detail.toStdString();
     EXPECT_FALSE(shown[0].detail.contains(QString::fromUtf8("outro programa"))) << shown[0].detail.toStdString();

@@ -170,35 +170,88 @@ TEST(RegistersOnTheDemo, WaiverAndCommissionReachTheMonthAndDeletionLeavesNothin
     EXPECT_LE(WEXITSTATUS(st), 1);  // 1: the demo's deliberate problems are in the log
     const fs::path mensal = demo.outputDir / "Mensal";
 
-    const std::string key = "2" "2007" "08" "0000000000000099";
+    const std::string key =
+        "2"
+        "2007"
+        "08"
+        "0000000000000099";
     auto disp = startingWith(records(mensal / "DispInex.txt"), key);
     ASSERT_EQ(disp.size(), 1u);
     EXPECT_EQ(disp[0].size(), 667u);
     EXPECT_EQ(disp[0].substr(0, 43), key + "02" + "77/2007   " + "20070320");
-    EXPECT_EQ(disp[0].substr(293, 2 + 15), "04" "000000000100000");
+    EXPECT_EQ(disp[0].substr(293, 2 + 15),
+              "04"
+              "000000000100000");
     EXPECT_EQ(disp[0].back(), '0');  // no agreement
 
     auto items = startingWith(records(mensal / "ItemDisp.txt"), key);
     ASSERT_EQ(items.size(), 2u);
-    std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) { return a.substr(38, 4) < b.substr(38, 4); });
-    EXPECT_EQ(items[0], key + "2" "11222333000181" "0001" + pad("PAPEL A4 BRANCO 75G - RESMA COM 500 FOLHAS", 250) +
-                            "RES" "0000010000" "000000000005550" "000000000000555");
-    EXPECT_EQ(items[1], key + "1" "00021952169305" "0002" + pad("CANETA ESFEROGR\xC1" "FICA AZUL", 250) +
-                            "UND" "0000003000" "000000000000450" "000000000000150");
+    std::sort(items.begin(), items.end(),
+              [](const std::string& a, const std::string& b) { return a.substr(38, 4) < b.substr(38, 4); });
+    EXPECT_EQ(items[0], key +
+                            "2"
+                            "11222333000181"
+                            "0001" +
+                            pad("PAPEL A4 BRANCO 75G - RESMA COM 500 FOLHAS", 250) +
+                            "RES"
+                            "0000010000"
+                            "000000000005550"
+                            "000000000000555");
+    EXPECT_EQ(items[1], key +
+                            "1"
+                            "00021952169305"
+                            "0002" +
+                            pad("CANETA ESFEROGR\xC1"
+                                "FICA AZUL",
+                                250) +
+                            "UND"
+                            "0000003000"
+                            "000000000000450"
+                            "000000000000150");
 
     auto certs = startingWith(records(mensal / "CertDisp.txt"), key);
     ASSERT_EQ(certs.size(), 1u);
-    EXPECT_EQ(certs[0], key + "2" "11222333000181" "05" + pad("CND-1/2007", 30) + "20070301" "20070630");
+    EXPECT_EQ(certs[0], key +
+                            "2"
+                            "11222333000181"
+                            "05" +
+                            pad("CND-1/2007", 30) +
+                            "20070301"
+                            "20070630");
 
-    auto com = startingWith(records(mensal / "Comissao.txt"), "2" "02" "0000992007");
+    auto com = startingWith(records(mensal / "Comissao.txt"),
+                            "2"
+                            "02"
+                            "0000992007");
     ASSERT_EQ(com.size(), 1u);
-    EXPECT_EQ(com[0], "2" "02" "0000992007" "20070315" "20071231" "2007" "2" + pad("NOMCOMISSAO4.DOC", 50));
-    auto memb = startingWith(records(mensal / "ComMemb.txt"), "2" "02" "0000992007");
+    EXPECT_EQ(com[0],
+              "2"
+              "02"
+              "0000992007"
+              "20070315"
+              "20071231"
+              "2007"
+              "2" +
+                  pad("NOMCOMISSAO4.DOC", 50));
+    auto memb = startingWith(records(mensal / "ComMemb.txt"),
+                             "2"
+                             "02"
+                             "0000992007");
     ASSERT_EQ(memb.size(), 2u);
     std::sort(memb.begin(), memb.end());
-    EXPECT_EQ(memb[0], "2" "02" "0000992007" "20070315" "12345678909" + pad("MARIA D'AJUDA", 50) + pad("ADVOGADA", 120) +
-                           pad("PRESIDENTE", 120));
-    EXPECT_EQ(memb[1].substr(0, 32), "2" "02" "0000992007" "20070315" "98765432100");
+    EXPECT_EQ(memb[0],
+              "2"
+              "02"
+              "0000992007"
+              "20070315"
+              "12345678909" +
+                  pad("MARIA D'AJUDA", 50) + pad("ADVOGADA", 120) + pad("PRESIDENTE", 120));
+    EXPECT_EQ(memb[1].substr(0, 32),
+              "2"
+              "02"
+              "0000992007"
+              "20070315"
+              "98765432100");
 
     // Deleted through the screens: nothing of them remains.
     dm.Conexao.connect();
@@ -216,9 +269,10 @@ TEST(RegistersOnTheDemo, WaiverAndCommissionReachTheMonthAndDeletionLeavesNothin
         ASSERT_TRUE(f.CdsCom().locate("CODCOMISS", "4"));
         f.Btnexcluir->click();
     }
-    for (const char* sql : {"select count(*) from DISPINEX where CODIGO = 14", "select count(*) from PARTDISP where CODIGO = 14",
-                            "select count(*) from CERTDISP where CODIGO = 14", "select count(*) from COMISSAO where CODCOMISS = 4",
-                            "select count(*) from MEMBROS where CODCOMISS = 4"})
+    for (const char* sql :
+         {"select count(*) from DISPINEX where CODIGO = 14", "select count(*) from PARTDISP where CODIGO = 14",
+          "select count(*) from CERTDISP where CODIGO = 14", "select count(*) from COMISSAO where CODCOMISS = 4",
+          "select count(*) from MEMBROS where CODCOMISS = 4"})
         EXPECT_EQ(count(dm, sql), "0") << sql;
     EXPECT_EQ(count(dm, "select count(*) from DISPINEX"), "13");
     dm.Conexao.close();

@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPrintPreviewWidget>
-#include <QTimer>
-#include <QToolBar>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -89,7 +89,8 @@ TEST(RelLogTitle, AnnualBudgetOrMonthAndYear) {
         {"12", "REFERENTE AO INFORME DO MÊS 12/2007"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(periodTitle(QString::fromUtf8(c.month), QStringLiteral("2007")), QString::fromUtf8(c.title)) << c.month;
+        EXPECT_EQ(periodTitle(QString::fromUtf8(c.month), QStringLiteral("2007")), QString::fromUtf8(c.title))
+            << c.month;
 }
 
 TEST(RelLogLayout, EmptyLogIsOnePageWithHeaderAndFooterOnly) {
@@ -105,6 +106,7 @@ TEST(RelLogLayout, EmptyLogIsOnePageWithHeaderAndFooterOnly) {
 }
 
 TEST(RelLogLayout, GroupsByFileLineAndDescriptionWithTheFirstResolution) {
+    // clang-format off
     const std::vector<LogRow> rows = {
         {"EMPENHO.TXT", 2, "ELEMENTO EM BRANCO", "PRIMEIRA"},
         {"EMPENHO.TXT", 2, "ELEMENTO EM BRANCO", "SEGUNDA"},   // same problem: not printed again
@@ -112,6 +114,7 @@ TEST(RelLogLayout, GroupsByFileLineAndDescriptionWithTheFirstResolution) {
         {"EMPENHO.TXT", 3, "ELEMENTO EM BRANCO", "TERCEIRA"},  // new line, same text: printed
         {"LIQUIDAC.TXT", 3, "ELEMENTO EM BRANCO", "QUARTA"},   // new file
     };
+    // clang-format on
     const ReportLayout l = layout(rows);
     ASSERT_EQ(l.pages.size(), 1u);
     const Page& p = l.pages[0];
@@ -122,14 +125,15 @@ TEST(RelLogLayout, GroupsByFileLineAndDescriptionWithTheFirstResolution) {
 
     std::vector<QString> lines;
     for (const Item* it : items(p, Band::LineHeader, ItemKind::Text))
-        if (it->text != "Linha:" && it->text != "Problema" && it->text != QStringLiteral("Resolução")) lines.push_back(it->text);
+        if (it->text != "Linha:" && it->text != "Problema" && it->text != QStringLiteral("Resolução"))
+            lines.push_back(it->text);
     EXPECT_EQ(lines, (std::vector<QString>{"2", "3", "3"}));
 
     std::vector<QString> texts;
     for (const Item* it : items(p, Band::ProblemHeader, ItemKind::Paragraph)) texts.push_back(it->text);
-    EXPECT_EQ(texts, (std::vector<QString>{"ELEMENTO EM BRANCO", "PRIMEIRA", QStringLiteral("DATA INVÁLIDA"),
-                                           "CORRIJA A DATA", "ELEMENTO EM BRANCO", "TERCEIRA", "ELEMENTO EM BRANCO",
-                                           "QUARTA"}));
+    EXPECT_EQ(texts,
+              (std::vector<QString>{"ELEMENTO EM BRANCO", "PRIMEIRA", QStringLiteral("DATA INVÁLIDA"), "CORRIJA A DATA",
+                                    "ELEMENTO EM BRANCO", "TERCEIRA", "ELEMENTO EM BRANCO", "QUARTA"}));
     // Description red, resolution black, in reading order down the page.
     const auto paras = items(p, Band::ProblemHeader, ItemKind::Paragraph);
     EXPECT_EQ(paras[0]->color, QColor(Qt::red));
@@ -141,7 +145,8 @@ TEST(RelLogLayout, LineBreaksInADescriptionAreKept) {
     const ReportLayout l = layout({{"A.TXT", 2, "PRIMEIRA\r\nSEGUNDA \"ASPAS\"", "R"}});
     const auto paras = items(l.pages[0], Band::ProblemHeader, ItemKind::Paragraph);
     ASSERT_FALSE(paras.empty());
-    EXPECT_EQ(paras[0]->text, QStringLiteral("PRIMEIRA") + QChar(QChar::LineSeparator) + QStringLiteral("SEGUNDA \"ASPAS\""));
+    EXPECT_EQ(paras[0]->text,
+              QStringLiteral("PRIMEIRA") + QChar(QChar::LineSeparator) + QStringLiteral("SEGUNDA \"ASPAS\""));
     EXPECT_EQ(paras[0]->lineCount, 2);
 }
 
@@ -175,7 +180,8 @@ TEST(RelLogLayout, AFileLongerThanAPageLeavesNoHeaderAloneAndIsNamedOnEachPage) 
     // A first file of `before` text lines moves where the long file's first page break falls.
     for (int before = 1; before < 50; before += 2) {
         std::vector<LogRow> rows;
-        rows.push_back({"P.TXT", 2, QStringList(before, QStringLiteral("CAMPO EM BRANCO")).join(QLatin1Char('\n')), "MENU"});
+        rows.push_back(
+            {"P.TXT", 2, QStringList(before, QStringLiteral("CAMPO EM BRANCO")).join(QLatin1Char('\n')), "MENU"});
         for (int l = 2; l < 46; ++l) rows.push_back({"CTAPAG.TXT", l, "DIGITO EM BRANCO", "MÓDULO CONTAS"});
         rows.push_back({"FIM.TXT", 2, "X", "Y"});
         const ReportLayout l = layout(rows);
@@ -289,9 +295,9 @@ TEST(QtTranslations, StandardDialogsSpeakPortuguese) {
         const char* context;
         const char* english;
     };
-    for (const Case& c : {Case{"QMessageBox", "Show Details..."}, Case{"QPrintPreviewDialog", "Next page"},
-                          Case{"QPrintPreviewDialog", "Print"}, Case{"QFileDialog", "File &name:"},
-                          Case{"QPrintDialog", "Print"}}) {
+    for (const Case& c :
+         {Case{"QMessageBox", "Show Details..."}, Case{"QPrintPreviewDialog", "Next page"},
+          Case{"QPrintPreviewDialog", "Print"}, Case{"QFileDialog", "File &name:"}, Case{"QPrintDialog", "Print"}}) {
         const QString text = QCoreApplication::translate(c.context, c.english);
         EXPECT_FALSE(text.isEmpty()) << c.english;
         EXPECT_NE(text, QString::fromLatin1(c.english)) << c.context << " " << c.english;
@@ -337,9 +343,7 @@ protected:
             if (w->cbmes->itemText(i).startsWith(code)) w->cbmes->setCurrentIndex(i);
     }
 
-    fs::path logFile(const std::string& month) {
-        return fs::path(PegaCaminho("D", ini) + "LOG" + month + "2007.XML");
-    }
+    fs::path logFile(const std::string& month) { return fs::path(PegaCaminho("D", ini) + "LOG" + month + "2007.XML"); }
 
     void writeLog(const std::string& month, const std::vector<LogRow>& rows) {
         RecordSet log("CdsLog");
@@ -405,8 +409,8 @@ TEST_F(BtnLogTest, ShowsTheMonthsLogUnderTheClientsHeader) {
     ASSERT_EQ(r->rows.size(), 2u);
     EXPECT_EQ(r->rows[0].descricao, QStringLiteral("ELEMENTO DO EMPENHO NÃO PODE FICAR EM BRANCO"));
     EXPECT_EQ(r->rows[1].resolver, QStringLiteral("OUTRA"));
-    for (const RecordSet* rs : {&w->dataModule().CdsAux, &w->dataModule().CdsRelLog, &w->dataModule().CdsCliente,
-                                &w->dataModule().CdsLogo})
+    for (const RecordSet* rs :
+         {&w->dataModule().CdsAux, &w->dataModule().CdsRelLog, &w->dataModule().CdsCliente, &w->dataModule().CdsLogo})
         EXPECT_FALSE(rs->active()) << rs->name();
 
     selectMonth("14");

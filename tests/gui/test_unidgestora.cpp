@@ -97,9 +97,16 @@ TEST_F(UnidGestoraTest, ShowsEveryEntityByNameReadOnly) {
     EXPECT_EQ(f->pnTitulo->text(), "Cadastro da Unidade Gestora");
 
     const auto* m = f->gridModel();
-    const QStringList titles = {QString::fromUtf8("Cód. Entidade"), "CNPJ",     "Nome", QString::fromUtf8("Endereço"),
-                                "Bairro",                           "CEP",      "Telefone", "Fax",
-                                "SubTipo",                          QString::fromUtf8("Cód. TCE")};
+    const QStringList titles = {QString::fromUtf8("Cód. Entidade"),
+                                "CNPJ",
+                                "Nome",
+                                QString::fromUtf8("Endereço"),
+                                "Bairro",
+                                "CEP",
+                                "Telefone",
+                                "Fax",
+                                "SubTipo",
+                                QString::fromUtf8("Cód. TCE")};
     ASSERT_EQ(m->columnCount(), titles.size());
     for (int c = 0; c < m->columnCount(); ++c) EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), titles[c]);
     EXPECT_EQ(m->headerData(Empresa, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
@@ -118,7 +125,8 @@ TEST_F(UnidGestoraTest, EditedFieldsAreSavedToTheirRowsAndCodeAndNameStayLocked)
     auto f = open();
     QTest::mouseClick(f->Alterar, Qt::LeftButton);
     expectMode(*f, true);
-    for (int col : {Empresa, Nome}) EXPECT_FALSE(f->gridModel()->flags(f->gridModel()->index(0, col)) & Qt::ItemIsEditable);
+    for (int col : {Empresa, Nome})
+        EXPECT_FALSE(f->gridModel()->flags(f->gridModel()->index(0, col)) & Qt::ItemIsEditable);
 
     type(*f, 1, Fone, "7932221111");
     type(*f, 0, Codaudesp, "77");  // moving rows posts the first edit
@@ -306,11 +314,13 @@ TEST(EditModeHelpers, SwitchEveryControlKind) {
         QWidget* w;
         bool browseEnabled;
     };
+    // clang-format off
     const std::vector<Expect> cases = {
         {f.bound, false}, {f.plain, false}, {f.memo, false},  {f.combo, false}, {f.check, false},
         {f.date, false},  {f.speed, false}, {f.grid, true},   {f.grid2, false}, {f.grid55, true},
         {f.nav, true},    {f.action, true}, {f.action2, false}, {f.ok, false},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.w->isEnabled(), c.browseEnabled) << c.w->metaObject()->className();
     for (QWidget* w : {static_cast<QWidget*>(f.bound), static_cast<QWidget*>(f.plain), static_cast<QWidget*>(f.memo),
                        static_cast<QWidget*>(f.combo), static_cast<QWidget*>(f.date)})
