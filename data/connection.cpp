@@ -190,26 +190,6 @@ void store(unsigned char* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-constexpr std::int64_t kPow10[] = {1,
-                                   10,
-                                   100,
-                                   1000,
-                                   10000,
-                                   100000,
-                                   1000000,
-                                   10000000,
-                                   100000000,
-                                   1000000000,
-                                   10000000000,
-                                   100000000000,
-                                   1000000000000,
-                                   10000000000000,
-                                   100000000000000,
-                                   1000000000000000,
-                                   10000000000000000,
-                                   100000000000000000,
-                                   1000000000000000000};
-
 bool isUtf8Charset(unsigned cs) { return cs == 3 /* UNICODE_FSS */ || cs == 4 /* UTF8 */; }
 unsigned bytesPerChar(unsigned cs) { return cs == 4 ? 4 : cs == 3 ? 3 : 1; }
 

@@ -13,6 +13,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// 10 to the power n, for n from 0 to 18 (the powers an int64 holds).
+inline constexpr std::int64_t kPow10[] = {
+    1,
+    10,
+    100,
+    1000,
+    10000,
+    100000,
+    1000000,
+    10000000,
+    100000000,
+    1000000000,
+    10000000000,
+    100000000000,
+    1000000000000,
+    10000000000000,
+    100000000000000,
+    1000000000000000,
+    10000000000000000,
+    100000000000000000,
+    1000000000000000000,
+};
+
 class Decimal {
 public:
     static constexpr int kScale = 4;

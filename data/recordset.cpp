@@ -7,6 +7,20 @@
 
 namespace tcese {
 
+bool isNumeric(FieldType t) {
+    switch (t) {
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::Int64:
+        case FieldType::Float:
+        case FieldType::Fixed:
+        case FieldType::FixedFMT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 RecordSetError::RecordSetError(std::string field, std::string message)
     : std::runtime_error([&] {
           std::string m = message;

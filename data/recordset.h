@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/encoding.h"
 #include "data/datetime.h"
 #include "data/numbers.h"
 
@@ -31,16 +32,7 @@ struct FieldNameHash {
 };
 struct FieldNameEqual {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-            if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-            if (x != y) return false;
-        }
-        return true;
-    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
 };
 using FieldNameMap = std::unordered_map<std::string, int, FieldNameHash, FieldNameEqual>;
 
@@ -76,6 +68,9 @@ enum class FieldType {
     Memo,         // text blob
     Blob,         // binary blob
 };
+
+// Integers, floats and exact decimals.
+bool isNumeric(FieldType t);
 
 struct FieldDef {
     std::string name;

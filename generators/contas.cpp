@@ -24,20 +24,6 @@ constexpr std::string_view kResolverConta = "VERIFIQUE OS PARAMENTROS DO PLANO D
 constexpr std::string_view kResolverFundAlt = "MÓDULO CONTAS";
 constexpr std::string_view kZeros15 = "000000000000000";
 
-bool isNumericType(FieldType t) {
-    switch (t) {
-        case FieldType::Int16:
-        case FieldType::Int32:
-        case FieldType::Int64:
-        case FieldType::Float:
-        case FieldType::Fixed:
-        case FieldType::FixedFMT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The court's chart of accounts in CdsXml, in nu_SequencialTc order. A search
 // behaves as a case-insensitive partial-key locate on that field: a prefix of the
 // text where the file declares text, the same number where it declares a number.
@@ -50,7 +36,7 @@ public:
             if (!rs.findFieldDef(f))
                 throw DatapacketError("Arquivo XML '" + source + "': não tem o campo " + std::string(f));
         }
-        numeric_ = isNumericType(seq->type);
+        numeric_ = isNumeric(seq->type);
         rs.setIndexFieldNames(kSeqField);
         const int col = rs.fieldIndex(kSeqField);
         for (int r = 0; r < rs.recordCount(); ++r) {

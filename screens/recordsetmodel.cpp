@@ -16,20 +16,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bool isNumeric(FieldType t) {
-    switch (t) {
-        case FieldType::Int16:
-        case FieldType::Int32:
-        case FieldType::Int64:
-        case FieldType::Float:
-        case FieldType::Fixed:
-        case FieldType::FixedFMT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 CellStyle stripedCellStyle(int recNo, CellState state, const QColor& base) {
