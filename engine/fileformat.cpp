@@ -75,6 +75,11 @@ Row::Row(Exporter& ex, const FileFormat& format, RecordSet& rows, long line, boo
 
 std::string Row::col(std::string_view column) const { return tcese::col(rows_, column); }
 
+std::string Row::col(int column) const {
+    if (rows_.recordCount() == 0 || rows_.eof()) return {};
+    return rows_.field(column).asString();
+}
+
 std::string Row::parentCol(std::string_view column) const {
     return parent_ ? tcese::col(*parent_, column) : std::string();
 }
@@ -114,17 +119,30 @@ std::string supportingDocument(Row& row, std::string value) {
 
 namespace {
 
+// Where each layout field's column stands in `rs`, found once per statement rather
+// than by name for every field of every row; -1 for a field made from the row, or a
+// column the statement lacks (read by name, which names it in the error).
+std::vector<int> layoutColumns(const Layout& layout, const RecordSet& rs) {
+    std::vector<int> at;
+    at.reserve(layout.fields.size());
+    for (const FieldSpec& f : layout.fields)
+        at.push_back(f.rule.make ? -1 : rs.fieldIndex(f.rule.column.empty() ? f.name : f.rule.column));
+    return at;
+}
+
 // The record of the current row, field by field in layout order: each field's check
 // is logged before the next field is read.
-void buildRecord(Row& row, Record& rec) {
-    for (const FieldSpec& f : row.format().layout.fields) {
+void buildRecord(Row& row, Record& rec, const std::vector<int>& columns) {
+    const auto fields = row.format().layout.fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldSpec& f = fields[i];
         const FieldRule& r = f.rule;
         row.setField(f);
         if (r.make) {
             rec.add(f.name, r.make(row));
             continue;
         }
-        std::string value = row.col(r.column.empty() ? f.name : r.column);
+        std::string value = columns[i] >= 0 ? row.col(columns[i]) : row.col(r.column.empty() ? f.name : r.column);
         if (row.checking() && !r.blank.empty() && isBlank(value) && (!r.when || r.when(row))) {
             if (r.resolver.empty()) {
                 row.check(true, r.blank);
@@ -177,10 +195,11 @@ void writeDetails(Exporter& ex, const FileFormat& f, RecordSet& parents, bool ch
     ex.setFileProgressMax(parents.recordCount());
     while (!parents.eof()) {
         openStatement(ex, f.fileName, rs, sql, {col(parents, f.options.detail.keyColumn)});
+        const std::vector<int> columns = layoutColumns(f.layout, rs);
         while (!rs.eof()) {
             Row row(ex, f, rs, ctx.recordCount + 2, checks, &parents);  // the header is line 1
             Record rec(ex, f.layout, row.line());
-            buildRecord(row, rec);
+            buildRecord(row, rec, columns);
             if (ctx.cancelRequested) return;
             ex.writeRecord(rec.text());
             ex.countRecord();
@@ -241,13 +260,14 @@ void writeFormat(Exporter& ex, const FileFormat& f) {
 
     ex.setRecordCount(o.recordCount ? o.recordCount(ex) : rs.recordCount());
     ex.setFileProgressMax(ctx.recordCount);
+    const std::vector<int> columns = layoutColumns(f.layout, rs);
 
     auto writeOne = [&]() -> bool {
         if (ctx.cancelRequested) return false;  // nothing of the row is read or logged
         // The record's line in the file; a record set without rows has no position (line 0).
         Row row(ex, f, rs, rs.recordCount() == 0 ? 0 : rs.recNo() + 1, checks);
         Record rec(ex, f.layout, row.line());
-        buildRecord(row, rec);
+        buildRecord(row, rec, columns);
         if (ctx.cancelRequested) return false;
         ex.writeRecord(rec.text());
         return true;

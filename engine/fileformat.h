@@ -108,6 +108,8 @@ public:
 
     // The current row's column as text (empty when there is no row).
     std::string col(std::string_view column) const;
+    // The same by the column's place in the statement.
+    std::string col(int column) const;
     // A column of the row the detail statement was run for (formats with `detail`).
     std::string parentCol(std::string_view column) const;
     RecordSet& rows() const { return rows_; }
