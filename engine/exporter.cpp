@@ -45,6 +45,7 @@ void Exporter::setPeriod(const Period& period, std::string periodFolder, std::st
 void Exporter::beginFile() {
     ctx_.fileHasErrors = false;
     ctx_.recordCount = 0;
+    documents.forget();
 }
 
 void Exporter::clearFileRows() {

@@ -19,6 +19,7 @@
 #include "engine/ret.h"
 #include "engine/runcontext.h"
 #include "engine/runlog.h"
+#include "engine/supportdocs.h"
 
 namespace tcese {
 
@@ -57,6 +58,8 @@ public:
     CourtTables courtTables;  // loaded once per run: cleared when a run starts
     // What a file format's prepare step keeps for its field rules; cleared per file.
     std::any fileState;
+    // The supporting documents' folder, listed once per file.
+    DocumentFolder documents;
 
     // Export file writer.
     void CRIAR_ARQ(std::string_view name);

@@ -3,10 +3,26 @@
 // that some records point to.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace tcese {
 
 class Exporter;
+
+// The folder where documents are looked for, listed at most once per export file: a
+// file whose records name many missing documents does not read the folder for each.
+class DocumentFolder {
+public:
+    // Whether `folder` holds a file named `document`, in any case.
+    bool has(const std::string& folder, std::string_view document);
+    // The next file lists the folder again.
+    void forget();
+
+private:
+    std::string folder_;
+    bool listed_ = false;
+    std::unordered_set<std::string> names_;  // in upper case
+};
 
 // The name of a signed document: `baseName` + ".DOC" with every "/" removed
 // (CONTR12/2008 gives CONTR122008.DOC).

@@ -230,3 +230,22 @@ TEST_F(ExporterTest, LogIsSavedInTheYearsDataFolder) {
     EXPECT_EQ(back.field("STATUS").asString(), "INEXISTENTE");
     EXPECT_EQ(back.field("LINHA").asInteger(), 3);
 }
+
+namespace {
+
+// Documents are found in any case; a document put in the folder is seen by the next
+// file, and a folder that bears a document's name is not one.
+TEST(DocumentFolder, AnyCaseAndWhatTheNextFileSees) {
+    TempDir dir;
+    writeBytes(dir.path() / "contr1.doc", "documento");
+    std::filesystem::create_directories(dir.path() / "CONTR3.DOC");
+    DocumentFolder docs;
+    EXPECT_TRUE(docs.has(dir.str(), "CONTR1.DOC"));
+    EXPECT_FALSE(docs.has(dir.str(), "CONTR2.DOC"));
+    EXPECT_FALSE(docs.has(dir.str(), "CONTR3.DOC"));
+    writeBytes(dir.path() / "Contr2.Doc", "documento");
+    docs.forget();
+    EXPECT_TRUE(docs.has(dir.str(), "CONTR2.DOC"));
+}
+
+}  // namespace
