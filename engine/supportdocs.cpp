@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "config/encoding.h"
-#include "engine/courttables.h"
 #include "engine/exporter.h"
 
 namespace tcese {
