@@ -22,7 +22,9 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET)
 
-demo: build
+# Only the programs the demo runs; the tests and benchmarks come with make test.
+demo: configure
+	cmake --build --preset $(PRESET) --target tcese tcese-gui tcese-report
 	@sh tools/demo.sh $(BUILD)
 
 # The server-mode test needs a Firebird server on loopback: started here when
