@@ -12,6 +12,7 @@
 #include "app/principal.h"
 #include "app/terminate.h"
 #include "app/translations.h"
+#include "data/shutdown.h"
 #include "report/btnlog.h"
 #include "screens/comissao.h"
 #include "screens/despesa.h"
@@ -21,6 +22,7 @@
 #include "screens/unidgestora.h"
 
 int main(int argc, char** argv) {
+    const tcese::data::EngineShutdown engineShutdown;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TCE - SE"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tcese-gui"));

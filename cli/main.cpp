@@ -11,6 +11,7 @@
 #include "cli/demo_cmd.h"
 #include "cli/export_cmd.h"
 #include "cli/report_cmd.h"
+#include "data/shutdown.h"
 #include "version.h"
 
 namespace {
@@ -27,6 +28,7 @@ void useUserLocale() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tcese::data::EngineShutdown engineShutdown;
     useUserLocale();
     CLI::App app{"tcese - exportação de arquivos para o TCE/SE (SISAP)", "tcese"};
     app.set_version_flag("--version", std::string("tcese ") + TCESE_VERSION);

@@ -31,6 +31,8 @@ endforeach()
 add_custom_target(manpages ALL DEPENDS ${_man_gz})
 install(FILES ${_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/Vora.ini.exemplo DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The engine's lock folder at every boot (postinst makes it and the group now).
+install(FILES packaging/tcese.tmpfiles DESTINATION lib/tmpfiles.d RENAME tcese.conf)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tcese)
@@ -51,7 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Firebird engine is loaded at run time (a plugin of the client), not linked, so
 # it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, passwd")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

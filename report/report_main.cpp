@@ -10,6 +10,7 @@
 #include "config/pegacaminho.h"
 #include "config/settings.h"
 #include "data/datamodule.h"
+#include "data/shutdown.h"
 #include "report/btnlog.h"
 
 namespace {
@@ -24,6 +25,7 @@ void quietRuntimeNote(QtMsgType type, const QMessageLogContext&, const QString& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tcese::data::EngineShutdown engineShutdown;
     std::string month;
     std::string pdf;
     std::string ini;

@@ -222,7 +222,14 @@ TEST(CliDemo, UserOutsideTheFirebirdGroupIsToldWhatToDo) {
         GTEST_SKIP() << "needs root, the user nobody and a lock folder closed to others";
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
-    const Outcome o = runTcese("demo --dir " + dir.str() + "demo", "runuser -u nobody -- env USER=nobody ");
+    // The build tree may sit where nobody cannot enter (a checkout under /root):
+    // nobody runs a copy of the program from the scratch folder.
+    const fs::path program = dir.path() / "tcese";
+    fs::copy_file(std::string(TCESE_BINARY_DIR) + "/tcese", program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    const Outcome o =
+        runShell("runuser -u nobody -- env USER=nobody " + program.string() + " demo --dir " + dir.str() + "demo 2>&1");
     EXPECT_EQ(o.status, 2) << o.output;
     EXPECT_NE(o.output.find("sudo adduser nobody firebird"), std::string::npos) << o.output;
 }

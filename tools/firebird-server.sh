@@ -35,11 +35,16 @@ chmod 0770 /tmp/firebird
 
 sql="create or alter user $LOGIN password '$PASSWORD'; commit;"
 if running; then
-    # The server holds its security database: create the login through it.
+    # A server is up (Debian's own service, say): it holds its security database,
+    # which Debian closes to remote access, so the login is made through the
+    # services manager with the SYSDBA password Debian keeps.
     ISC_PASSWORD=
     . /etc/firebird/3.0/SYSDBA.password 2>/dev/null || true
-    echo "$sql" | isql-fb -q -user SYSDBA -password "${ISC_PASSWORD:-}" "localhost:$SECURITY" >/dev/null 2>&1 ||
-        fail "o servidor está no ar, mas não foi possível criar o login $LOGIN"
+    [ -n "${ISC_PASSWORD:-}" ] || fail "o servidor está no ar e /etc/firebird/3.0/SYSDBA.password não tem a senha do SYSDBA"
+    svc() { fbsvcmgr localhost:service_mgr -user SYSDBA -password "$ISC_PASSWORD" "$@" >/dev/null 2>&1; }
+    svc action_add_user sec_username "$LOGIN" sec_password "$PASSWORD" ||
+        svc action_modify_user sec_username "$LOGIN" sec_password "$PASSWORD" ||
+        fail "o servidor está no ar, mas não foi possível criar o login $LOGIN pelo gerenciador de serviços"
 else
     echo "$sql" | isql-fb -q -user SYSDBA "$SECURITY" >/dev/null 2>&1 || fail "não foi possível criar o login $LOGIN"
     runuser -u firebird -- /usr/sbin/fbguard -daemon -forever || fail "fbguard não iniciou"

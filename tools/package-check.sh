@@ -3,11 +3,18 @@
 #   sudo sh tools/package-check.sh [build]
 # Needs root (dpkg) and xvfb-run; takes about a minute. Leaves nothing behind but
 # its scratch folder's removal.
+#   sudo sh tools/package-check.sh [build] --bare-root
+# installs it instead in a bare Debian 12 root made with debootstrap (minbase, kept
+# in ~/.cache/tcese/bare-root.tar for the next time), where neither the group firebird nor
+# the engine's lock folder exist, and runs the demo there as two users in turn.
 set -eu
 BUILD="${1:-build}"
 DEB=$(ls "$BUILD"/tcese_*.deb 2>/dev/null | tail -n 1)
 [ -n "$DEB" ] || { echo "Nenhum pacote em $BUILD: rode make package." >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "Rode como root (dpkg -i)." >&2; exit 2; }
+if [ "${2:-}" = --bare-root ]; then
+  exec sh "$(dirname "$0")/package-check-bare.sh" "$BUILD" "$DEB"
+fi
 if dpkg-query -W -f='${Status}' tcese 2>/dev/null | grep -q "install ok installed"; then
   echo "O pacote tcese já está instalado; remova-o antes (dpkg -r tcese)." >&2
   exit 2

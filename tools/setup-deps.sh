@@ -6,7 +6,7 @@ libinih-dev libcli11-dev libexpat1-dev nlohmann-json3-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 qt6-base-dev qt6-translations-l10n xvfb xauth
-dpkg-dev desktop-file-utils man-db poppler-utils"
+dpkg-dev file desktop-file-utils man-db poppler-utils debootstrap"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,21 @@
+#pragma once
+// Ending the Firebird client and its embedded engine before the program's static
+// objects go. The engine's threads otherwise still run while the library unloads
+// at exit, which now and then ends a finished program with a crash.
+
+namespace tcese::data {
+
+// Stops every attachment and the engine's threads; afterwards no database can be
+// opened in this process. Safe to call more than once.
+void shutdownEngine() noexcept;
+
+// Calls shutdownEngine when main's scope ends: declare it first in main.
+class EngineShutdown {
+public:
+    EngineShutdown() = default;
+    EngineShutdown(const EngineShutdown&) = delete;
+    EngineShutdown& operator=(const EngineShutdown&) = delete;
+    ~EngineShutdown() { shutdownEngine(); }
+};
+
+}  // namespace tcese::data
