@@ -28,6 +28,7 @@
 #include "engine/logmerge.h"
 #include "engine/run.h"
 #include "generators/catalogue.h"
+#include "texts/months.h"
 
 namespace tcese {
 
