@@ -67,6 +67,27 @@ void addLogin(Dpb& dpb) {
 
 }  // namespace
 
+void reopenIfLost(Connection& db, Connection::Impl& impl) {
+    if (!impl.lost || impl.session->alive()) return;
+    try {
+        db.connect();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError::withAdvice(
+            DatabaseError("A conexão com a base de dados caiu e não foi possível abri-la de novo", e.reason(), {},
+                          e.code()),
+            "Verifique se o servidor Firebird está no ar e se a rede o alcança; depois repita a operação.");
+    }
+}
+
+DatabaseError closeLost(Connection& db, Connection::Impl& impl, const DatabaseError& e) {
+    db.close();
+    impl.lost = true;
+    return DatabaseError::withAdvice(
+        e,
+        "A conexão com a base de dados caiu (o servidor foi reiniciado ou a rede parou). Ela é aberta de novo "
+        "na próxima operação; o que não tinha sido confirmado precisa ser feito de novo.");
+}
+
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
 
 Connection::~Connection() {
@@ -109,6 +130,7 @@ void Connection::connect() {
         throw error;
     }
     impl_->session = std::move(session);
+    impl_->lost = false;
 }
 
 void Connection::close() {
@@ -218,163 +240,182 @@ void Connection::createDatabase(const std::string& path, std::string_view charse
 }
 
 void Connection::startTransaction() {
-    FbSession& s = *impl_->session;
-    s.requireAlive();
-    if (s.shared) throw DatabaseError("A transação já está ativa");
-    try {
-        s.shared = beginTransaction(s.att, true);
-    } catch (const fb::FbException& e) {
-        throw fbError("Não foi possível iniciar a transação", e);
-    }
+    guarded(*this, *impl_, OnLost::ReopenAndRetry, [&] {
+        FbSession& s = *impl_->session;
+        s.requireAlive();
+        if (s.shared) throw DatabaseError("A transação já está ativa");
+        try {
+            s.shared = beginTransaction(s.att, true);
+        } catch (const fb::FbException& e) {
+            throw fbError("Não foi possível iniciar a transação", e);
+        }
+    });
 }
 
 void Connection::startSnapshot() {
-    FbSession& s = *impl_->session;
-    s.requireAlive();
-    if (s.shared) throw DatabaseError("A transação já está ativa");
-    try {
-        s.shared = beginSnapshot(s.att);
-    } catch (const fb::FbException& e) {
-        throw fbError("Não foi possível iniciar a transação", e);
-    }
+    guarded(*this, *impl_, OnLost::ReopenAndRetry, [&] {
+        FbSession& s = *impl_->session;
+        s.requireAlive();
+        if (s.shared) throw DatabaseError("A transação já está ativa");
+        try {
+            s.shared = beginSnapshot(s.att);
+        } catch (const fb::FbException& e) {
+            throw fbError("Não foi possível iniciar a transação", e);
+        }
+    });
 }
 
 void Connection::commit() {
-    FbSession& s = *impl_->session;
-    if (!s.shared) throw DatabaseError("Não há transação ativa para confirmar");
-    try {
-        Status st;
-        s.shared->commit(&st);
-        s.shared = nullptr;
-    } catch (const fb::FbException& e) {
-        throw fbError("Não foi possível confirmar a transação", e);
-    }
+    guarded(*this, *impl_, OnLost::Report, [&] {
+        FbSession& s = *impl_->session;
+        if (!s.shared) throw DatabaseError("Não há transação ativa para confirmar");
+        try {
+            Status st;
+            s.shared->commit(&st);
+            s.shared = nullptr;
+        } catch (const fb::FbException& e) {
+            throw fbError("Não foi possível confirmar a transação", e);
+        }
+    });
 }
 
 void Connection::rollback() {
-    FbSession& s = *impl_->session;
-    if (!s.shared) return;
-    fb::ITransaction* tx = s.shared;
-    s.shared = nullptr;
-    try {
-        Status st;
-        tx->rollback(&st);
-    } catch (const fb::FbException& e) {
-        tx->release();
-        throw fbError("Não foi possível desfazer a transação", e);
-    }
+    guarded(*this, *impl_, OnLost::Report, [&] {
+        FbSession& s = *impl_->session;
+        if (!s.shared) return;
+        fb::ITransaction* tx = s.shared;
+        s.shared = nullptr;
+        try {
+            Status st;
+            tx->rollback(&st);
+        } catch (const fb::FbException& e) {
+            tx->release();
+            throw fbError("Não foi possível desfazer a transação", e);
+        }
+    });
 }
 
 bool Connection::inTransaction() const { return impl_->session->shared != nullptr; }
 
 void Connection::open(RecordSet& rs, std::string_view sql, const std::vector<Value>& params) {
-    rs.close();
-    auto cur = startCursor(impl_->session, sql, params.empty() ? nullptr : impl_->session->preparedOnce(sql), &params);
-    std::vector<RecordSet::Row> rows;
-    try {
-        while (cur->fetch()) {
-            rows.emplace_back();
-            cur->decodeRow(rows.back().values);
+    guarded(*this, *impl_, OnLost::ReopenAndRetry, [&] {
+        rs.close();
+        auto cur =
+            startCursor(impl_->session, sql, params.empty() ? nullptr : impl_->session->preparedOnce(sql), &params);
+        std::vector<RecordSet::Row> rows;
+        try {
+            while (cur->fetch()) {
+                rows.emplace_back();
+                cur->decodeRow(rows.back().values);
+            }
+        } catch (...) {
+            cur->fail();
         }
-    } catch (...) {
-        cur->fail();
-    }
-    RecordSet::Source source;
-    source.sql = std::string(sql);
-    source.updateTable = firstTableOfQuery(sql);
-    source.columns.reserve(cur->columns.size());
-    for (const Column& c : cur->columns)
-        source.columns.push_back(!source.updateTable.empty() && c.relation == source.updateTable ? c.field : "");
-    rs.assign(std::move(cur->defs), std::move(rows));
-    rs.setSource(std::move(source));
+        RecordSet::Source source;
+        source.sql = std::string(sql);
+        source.updateTable = firstTableOfQuery(sql);
+        source.columns.reserve(cur->columns.size());
+        for (const Column& c : cur->columns)
+            source.columns.push_back(!source.updateTable.empty() && c.relation == source.updateTable ? c.field : "");
+        rs.assign(std::move(cur->defs), std::move(rows));
+        rs.setSource(std::move(source));
+    });
 }
 
 Cursor Connection::openCursor(std::string_view sql, const std::vector<Value>& params) {
-    return Cursor(startCursor(impl_->session, sql, nullptr, &params));
+    return guarded(*this, *impl_, OnLost::ReopenAndRetry,
+                   [&] { return Cursor(startCursor(impl_->session, sql, nullptr, &params)); });
 }
 
 long Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-    FbSession& s = *impl_->session;
-    s.requireAlive();
-    try {
-        TxScope tx(s, true);
-        Statement::Impl stmt(impl_->session, sql, tx.get());
-        stmt.params.bindAll(params);
-        const long n = stmt.run(tx.get());
-        tx.commit();
-        return n;
-    } catch (const fb::FbException& e) {
-        throw fbError(kSqlError, e, std::string(sql));
-    } catch (const DatabaseError& e) {
-        throw withSql(e, sql);
-    }
+    return guarded(*this, *impl_, OnLost::Reopen, [&] {
+        FbSession& s = *impl_->session;
+        s.requireAlive();
+        try {
+            TxScope tx(s, true);
+            Statement::Impl stmt(impl_->session, sql, tx.get());
+            stmt.params.bindAll(params);
+            const long n = stmt.run(tx.get());
+            tx.commit();
+            return n;
+        } catch (const fb::FbException& e) {
+            throw fbError(kSqlError, e, std::string(sql));
+        } catch (const DatabaseError& e) {
+            throw withSql(e, sql);
+        }
+    });
 }
 
 Statement Connection::prepare(std::string_view sql) {
-    FbSession& s = *impl_->session;
-    s.requireAlive();
-    try {
-        TxScope tx(s, false);
-        auto impl = std::make_unique<Statement::Impl>(impl_->session, sql, tx.get());
-        tx.commit();
-        return Statement(std::move(impl));
-    } catch (const fb::FbException& e) {
-        throw fbError(kSqlError, e, std::string(sql));
-    }
+    return guarded(*this, *impl_, OnLost::ReopenAndRetry, [&] {
+        FbSession& s = *impl_->session;
+        s.requireAlive();
+        try {
+            TxScope tx(s, false);
+            auto impl = std::make_unique<Statement::Impl>(impl_->session, sql, tx.get());
+            tx.commit();
+            return Statement(std::move(impl));
+        } catch (const fb::FbException& e) {
+            throw fbError(kSqlError, e, std::string(sql));
+        }
+    });
 }
 
 void Connection::executeScript(std::string_view script) {
-    FbSession& s = *impl_->session;
-    s.requireAlive();
-    const bool useShared = s.shared != nullptr;
-    fb::ITransaction* tx = nullptr;
-    auto current = [&]() -> fb::ITransaction* {
-        if (useShared) return s.shared;
-        if (!tx) tx = beginTransaction(s.att, true);
-        return tx;
-    };
-    // COMMIT or ROLLBACK of the script: the shared transaction goes on, one of our own ends.
-    auto endWork = [&](bool keep) {
-        Status st;
-        if (useShared) {
-            keep ? s.shared->commitRetaining(&st) : s.shared->rollbackRetaining(&st);
-        } else if (tx) {
-            keep ? tx->commit(&st) : tx->rollback(&st);
-            tx = nullptr;
-        }
-    };
-    auto commitWork = [&] { endWork(true); };
-    try {
-        splitScript(script, [&](const std::string& stmt, int line) {
-            const auto w = leadingWords(stmt, 4);
-            try {
-                if (w.size() >= 3 && w[0] == "SET" && w[1] == "SQL" && w[2] == "DIALECT") {
-                    if (w.size() < 4 || w[3] != "3") throw DatabaseError("Só o dialeto SQL 3 é aceito");
-                    return;
-                }
-                if (isIsqlSetting(w)) return;
-                if ((w[0] == "COMMIT" || w[0] == "ROLLBACK") && (w.size() == 1 || (w.size() == 2 && w[1] == "WORK"))) {
-                    endWork(w[0] == "COMMIT");
-                    return;
-                }
-                Statement::Impl st(impl_->session, stmt, current());
-                st.run(current());
-                if (st.type == isc_info_sql_stmt_ddl) commitWork();
-            } catch (const fb::FbException& e) {
-                throw fbError("Erro no script, linha " + std::to_string(line), e, stmt);
-            } catch (const DatabaseError& e) {
-                throw DatabaseError("Erro no script, linha " + std::to_string(line),
-                                    e.reason().empty() ? std::string(e.what()) : e.reason(), stmt, e.code());
+    guarded(*this, *impl_, OnLost::Reopen, [&] {
+        FbSession& s = *impl_->session;
+        s.requireAlive();
+        const bool useShared = s.shared != nullptr;
+        fb::ITransaction* tx = nullptr;
+        auto current = [&]() -> fb::ITransaction* {
+            if (useShared) return s.shared;
+            if (!tx) tx = beginTransaction(s.att, true);
+            return tx;
+        };
+        // COMMIT or ROLLBACK of the script: the shared transaction goes on, one of our own ends.
+        auto endWork = [&](bool keep) {
+            Status st;
+            if (useShared) {
+                keep ? s.shared->commitRetaining(&st) : s.shared->rollbackRetaining(&st);
+            } else if (tx) {
+                keep ? tx->commit(&st) : tx->rollback(&st);
+                tx = nullptr;
             }
-        });
-        if (!useShared) commitWork();
-    } catch (const fb::FbException& e) {
-        if (!useShared) rollbackQuietly(tx);
-        throw fbError("Erro no script", e);
-    } catch (...) {
-        if (!useShared) rollbackQuietly(tx);
-        throw;
-    }
+        };
+        auto commitWork = [&] { endWork(true); };
+        try {
+            splitScript(script, [&](const std::string& stmt, int line) {
+                const auto w = leadingWords(stmt, 4);
+                try {
+                    if (w.size() >= 3 && w[0] == "SET" && w[1] == "SQL" && w[2] == "DIALECT") {
+                        if (w.size() < 4 || w[3] != "3") throw DatabaseError("Só o dialeto SQL 3 é aceito");
+                        return;
+                    }
+                    if (isIsqlSetting(w)) return;
+                    if ((w[0] == "COMMIT" || w[0] == "ROLLBACK") &&
+                        (w.size() == 1 || (w.size() == 2 && w[1] == "WORK"))) {
+                        endWork(w[0] == "COMMIT");
+                        return;
+                    }
+                    Statement::Impl st(impl_->session, stmt, current());
+                    st.run(current());
+                    if (st.type == isc_info_sql_stmt_ddl) commitWork();
+                } catch (const fb::FbException& e) {
+                    throw fbError("Erro no script, linha " + std::to_string(line), e, stmt);
+                } catch (const DatabaseError& e) {
+                    throw DatabaseError("Erro no script, linha " + std::to_string(line),
+                                        e.reason().empty() ? std::string(e.what()) : e.reason(), stmt, e.code());
+                }
+            });
+            if (!useShared) commitWork();
+        } catch (const fb::FbException& e) {
+            if (!useShared) rollbackQuietly(tx);
+            throw fbError("Erro no script", e);
+        } catch (...) {
+            if (!useShared) rollbackQuietly(tx);
+            throw;
+        }
+    });
 }
 
 }  // namespace tcese

@@ -95,11 +95,15 @@ Statement::Impl* FbSession::preparedOnce(std::string_view sql) {
     const std::string key(sql);
     if (auto it = statements.find(key); it != statements.end()) return it->second.get();
     if (statements.size() >= 64) statements.clear();  // a bound on what a run keeps
-    TxScope tx(*this, false);
-    auto shared = std::shared_ptr<FbSession>(std::shared_ptr<FbSession>{}, this);
-    auto stmt = std::make_unique<Statement::Impl>(shared, sql, tx.get());
-    tx.commit();
-    return statements.emplace(key, std::move(stmt)).first->second.get();
+    try {
+        TxScope tx(*this, false);
+        auto shared = std::shared_ptr<FbSession>(std::shared_ptr<FbSession>{}, this);
+        auto stmt = std::make_unique<Statement::Impl>(shared, sql, tx.get());
+        tx.commit();
+        return statements.emplace(key, std::move(stmt)).first->second.get();
+    } catch (const fb::FbException& e) {
+        throw fbError(kSqlError, e, key);
+    }
 }
 
 TxScope::TxScope(FbSession& s, bool write) {

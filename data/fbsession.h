@@ -140,7 +140,40 @@ struct Connection::Impl {
     std::shared_ptr<FbSession> session = std::make_shared<FbSession>();
     // Guards the attachment between close() and a cancel from another thread.
     std::mutex attachmentMutex;
+    // The connection was found gone (server restarted, network lost) and closed on our
+    // side: the next operation opens it again.
+    bool lost = false;
 };
+
+enum class OnLost {
+    Reopen,          // a connection found lost before is opened again first
+    ReopenAndRetry,  // also: found lost while nothing was open, the operation runs again on a new one
+    Report,          // only said; nothing is opened (ending a transaction that is gone)
+};
+
+// Opens again a connection found lost; its failure says that the connection fell and
+// could not be opened again, with the reason.
+void reopenIfLost(Connection& db, Connection::Impl& impl);
+// Closes on our side a connection found lost; returns the error saying so.
+DatabaseError closeLost(Connection& db, Connection::Impl& impl, const DatabaseError& e);
+
+// Runs an operation of the connection. A connection that went away (server restarted,
+// network lost) is closed on our side and the error says what happened; the next
+// operation opens it again.
+template <class Op>
+auto guarded(Connection& db, Connection::Impl& impl, OnLost mode, Op op) -> decltype(op()) {
+    if (mode != OnLost::Report) reopenIfLost(db, impl);
+    const bool idle = !impl.session->shared && impl.session->cursors.empty();
+    try {
+        return op();
+    } catch (const DatabaseError& e) {
+        if (!e.connectionLost() || !impl.session->alive()) throw;
+        const DatabaseError said = closeLost(db, impl, e);
+        if (mode != OnLost::ReopenAndRetry || !idle) throw said;
+    }
+    reopenIfLost(db, impl);
+    return op();
+}
 
 // Opens a cursor on stmt (or on a new statement for sql) in the shared transaction or a
 // read-only one of its own, which the cursor then owns.

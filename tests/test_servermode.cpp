@@ -140,6 +140,37 @@ TEST_F(ServerDemo, MonthlyAndAnnualRunsThroughTheServerMatchTheEmbeddedRun) {
     }
 }
 
+// The server ends the program's attachment (as a restart does): the next read runs on a
+// new connection; a write inside a transaction says that the connection fell.
+TEST_F(ServerDemo, AConnectionTheServerEndedIsOpenedAgainOnTheNextUse) {
+    Connection db, admin;
+    for (Connection* c : {&db, &admin}) {
+        c->setDatabase("localhost:" + fdb.string());
+        c->connect();
+    }
+    auto endIt = [&] {
+        RecordSet id("id");
+        db.open(id, "select current_connection from rdb$database");
+        admin.execute("delete from mon$attachments where mon$attachment_id = ?", {id.field(0).value()});
+    };
+    endIt();
+    RecordSet rs("rs");
+    db.open(rs, "select count(*) from TABEMPRESA");
+    EXPECT_EQ(rs.field(0).asInteger(), 3);
+
+    db.startTransaction();
+    endIt();
+    try {
+        db.execute("update TABEMPRESA set FONE = FONE");
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("A conexão com a base de dados caiu"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    db.open(rs, "select count(*) from TABEMPRESA");
+    EXPECT_EQ(rs.field(0).asInteger(), 3);
+}
+
 TEST_F(ServerDemo, CtrlCEndsARunWhoseServerIsFrozen) {
     if (::geteuid() != 0) GTEST_SKIP() << "freezing the server needs root";
     const std::vector<pid_t> server = serverPids();
