@@ -2,6 +2,7 @@
 // statements and scripts.
 #include "data/connection.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "data/fberrors.h"
@@ -59,6 +60,12 @@ std::string resolvePath(const std::string& path) {
     return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// How long a server may take to answer a connection (Firebird's own default is three
+// minutes): a frozen or unreachable server is reported instead of waited for.
+constexpr int kConnectTimeoutSeconds = 15;
+// A failure this late is the time limit running out.
+constexpr auto kConnectTimeout = std::chrono::seconds(kConnectTimeoutSeconds) - std::chrono::milliseconds(500);
+
 void addLogin(Dpb& dpb) {
     dpb.text(isc_dpb_user_name, Connection::kUserName);
     dpb.text(isc_dpb_password, Connection::kPassword);
@@ -106,17 +113,27 @@ void Connection::connect() {
         throw DatabaseError("Não foi possível abrir a base de dados: o caminho da base não foi informado");
     const std::string path = resolvePath(database_);
     auto session = std::make_shared<FbSession>();
+    const auto started = std::chrono::steady_clock::now();
     try {
         Status st;
         Dpb dpb;
         addLogin(dpb);
         // A role that the database does not know is ignored by Firebird.
         dpb.text(isc_dpb_sql_role_name, kRoleName);
+        dpb.number(isc_dpb_connect_timeout, kConnectTimeoutSeconds);
         Ref<fb::IProvider> provider(master()->getDispatcher());
         session->att = provider->attachDatabase(&st, path.c_str(), dpb.length(), dpb.data());
     } catch (const fb::FbException& e) {
         const std::string reason = statusText(e.getStatus());
-        DatabaseError error("Não foi possível abrir a base de dados " + path, reason, {}, statusCode(e.getStatus()));
+        const long code = statusCode(e.getStatus());
+        if (isRemotePath(path) && std::chrono::steady_clock::now() - started >= kConnectTimeout) {
+            throw DatabaseError::withAdvice(
+                DatabaseError("Não foi possível abrir a base de dados " + path + ": o servidor não respondeu em " +
+                                  std::to_string(kConnectTimeoutSeconds) + " segundos",
+                              reason, {}, code),
+                "Verifique se o servidor Firebird está no ar e se a rede o alcança; depois tente de novo.");
+        }
+        DatabaseError error("Não foi possível abrir a base de dados " + path, reason, {}, code);
         // The embedded engine opens a file for one process only; say what to do about it.
         if (reason.find("already opened with engine instance") != std::string::npos) {
             throw DatabaseError::withAdvice(
