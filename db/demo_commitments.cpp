@@ -7,8 +7,6 @@
 
 namespace tcese::demo {
 
-// ---- commitments
-
 const BankAccount& payingAccount(const Ficha& f, std::int64_t cents, Rng& rng) {
     if (f.entity == 2) return account(cents < 30000 && rng.percent(50) ? "0002" : "300001-1");
     if (f.entity == 3) return account("300002-2");

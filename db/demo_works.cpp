@@ -4,8 +4,6 @@
 
 namespace tcese::demo {
 
-// ---- works
-
 void Builder::works() {
     say("Obras");
     auto add = [&](std::string number, int entity, std::string description, std::string location, Date d,
