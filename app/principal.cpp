@@ -32,6 +32,7 @@
 #include "data/datetime.h"
 #include "engine/courttables.h"
 #include "generators/catalogue.h"
+#include "texts/months.h"
 #include "version.h"
 
 // The icons are compiled into this static library: the linker keeps them only

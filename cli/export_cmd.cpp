@@ -28,6 +28,7 @@
 #include "engine/logmerge.h"
 #include "engine/run.h"
 #include "generators/catalogue.h"
+#include "texts/months.h"
 
 namespace tcese {
 
@@ -35,9 +36,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The signal that asked the program to stop (SIGINT, SIGTERM); 0 while none did.
 volatile std::sig_atomic_t gInterrupted = 0;
 
-void onInterrupt(int) { gInterrupted = 1; }
+void onInterrupt(int signal) { gInterrupted = signal; }
+
+// A cancelled program exits as the shell reports a signal: 130 for Ctrl-C, 143 for SIGTERM.
+int interruptedStatus() { return 128 + gInterrupted; }
 
 // Shows a run in the terminal: one line per file closed, messages with their caption.
 class TerminalObserver : public tcese::RunObserver {
@@ -178,7 +183,7 @@ private:
         if (!file.empty()) text += "Arquivo incompleto (não use): " + periodDir_ + file + "\n";
         std::fflush(stdout);
         [[maybe_unused]] const auto n = ::write(STDERR_FILENO, text.data(), text.size());
-        std::_Exit(130);
+        std::_Exit(interruptedStatus());
     }
 
     tcese::Connection& db_;
@@ -187,6 +192,32 @@ private:
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
+
+// A connection being made has no attachment to cancel: Ctrl-C or SIGTERM while the
+// server has not answered ends the program at once.
+void connectCancellably(tcese::Connection& db) {
+    std::atomic<bool> done{false};
+    std::thread watcher([&done] {
+        while (!done) {
+            if (gInterrupted) {
+                const std::string text =
+                    "\nAtenção: Operação Cancelada! A conexão com a base de dados não chegou a ser feita.\n";
+                [[maybe_unused]] const auto n = ::write(STDERR_FILENO, text.data(), text.size());
+                std::_Exit(interruptedStatus());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Join() {
+            done = true;
+            thread.join();
+        }
+    } join{done, watcher};
+    db.connect();
+}
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -378,10 +409,12 @@ int runExportCommand(const ExportOptions& opt) {
         std::cerr << "Erro: " << e.what() << "\n";
         return 2;
     }
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     DataModule dm;
     try {
         dm.Conexao.setDatabase(ConexaoBeforeConnect(Settings::load(ini)));
-        dm.Conexao.connect();
+        connectCancellably(dm.Conexao);
     } catch (const std::exception& e) {
         std::cerr << "Erro: Erro ao Conectar com a Base de Dados!\nO Módulo será Finalizado!!\n" << e.what() << "\n";
         return 2;
@@ -435,8 +468,6 @@ int runExportCommand(const ExportOptions& opt) {
         return 2;
     }
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     const std::size_t total = chosen.size() * opt.months.size();
     const bool batch = total > 1;
     std::ostream& say = opt.json || opt.validate ? std::cerr : std::cout;
@@ -628,7 +659,7 @@ int runExportCommand(const ExportOptions& opt) {
         for (const Summary& s : summary)
             std::cout << "  " << s.name << "  " << s.status << " (" << statusText(s.status) << ")\n";
     }
-    if (gInterrupted) return 130;
+    if (gInterrupted) return interruptedStatus();
     return worst;
 }
 

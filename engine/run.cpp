@@ -42,14 +42,10 @@ private:
     bool started_ = false;
 };
 
-}  // namespace
+// 1 to 12, or 14 for the annual budget.
+bool knownMonth(int month) { return (month >= 1 && month <= 12) || month == 14; }
 
-std::string monthLabel(int month) {
-    for (const char* e : kMonthEntries) {
-        if ((e[0] - '0') * 10 + (e[1] - '0') == month) return e;
-    }
-    return {};
-}
+}  // namespace
 
 void runStep(Exporter& ex, const CatalogueStep& step) { writeFile(ex, step.format); }
 
@@ -60,7 +56,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
 
     ex.beginRun();
 
-    if (monthLabel(req.month).empty()) {
+    if (!knownMonth(req.month)) {
         ex.observer.message(MessageKind::Warning, "Selecione o Mês de Referência!");
         result.outcome = RunOutcome::NoMonth;
         return result;

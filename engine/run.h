@@ -32,16 +32,6 @@ struct RunResult {
     std::filesystem::path logFile;         // where the log was saved
 };
 
-// The month box entries, the annual budget first.
-const char* const kMonthEntries[13] = {
-    "14 - ORÇAMENTO ANUAL", "01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",   "05 - MAIO",
-    "06 - JUNHO",           "07 - JULHO",   "08 - AGOSTO",    "09 - SETEMBRO", "10 - OUTUBRO", "11 - NOVEMBRO",
-    "12 - DEZEMBRO",
-};
-
-// "03 - MARÇO" for 3, "14 - ORÇAMENTO ANUAL" for 14; empty for a month without one.
-std::string monthLabel(int month);
-
 // Runs every step of the catalogue in order, as "&Gerar" does.
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
                      std::span<const CatalogueStep> monthly);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "config/encoding.h"
@@ -384,6 +385,136 @@ TEST_F(Db, StatementOutlivingTheConnectionFailsCleanly) {
     EXPECT_THROW(cur.fetch(), DatabaseError);
     db.connect();
     EXPECT_EQ(scalar("select count(*) from T"), "0");
+}
+
+// Ends `victim`'s attachment from another connection, as a server restart or a broken
+// network ends it: the victim learns it only at its next request.
+void dropAttachment(const std::string& database, Connection& victim) {
+    RecordSet id("id");
+    victim.open(id, "select current_connection from rdb$database");
+    Connection admin;
+    admin.setDatabase(database);
+    admin.connect();
+    admin.execute("delete from mon$attachments where mon$attachment_id = ?", {id.field(0).value()});
+    admin.close();
+}
+
+// A read finds the connection gone and runs on a new one; the connection stays usable.
+TEST_F(Db, ReadsAfterALostConnectionRunOnANewOne) {
+    db.execute("create table T (A integer)");
+    db.execute("insert into T values (7)");
+    struct Case {
+        const char* name;
+        std::function<std::string(Connection&)> read;
+    };
+    const Case cases[] = {
+        {"open",
+         [](Connection& c) {
+             RecordSet rs("rs");
+             c.open(rs, "select A from T");
+             return rs.field(0).asString();
+         }},
+        {"open with parameters",
+         [](Connection& c) {
+             RecordSet rs("rs");
+             c.open(rs, "select A from T where A = ?", {I(7)});
+             return rs.field(0).asString();
+         }},
+        {"openCursor",
+         [](Connection& c) {
+             Cursor cur = c.openCursor("select A from T");
+             return cur.fetch() ? valueToText(cur.value(0)) : std::string();
+         }},
+        {"startSnapshot",
+         [](Connection& c) {
+             c.startSnapshot();
+             RecordSet rs("rs");
+             c.open(rs, "select A from T");
+             c.commit();
+             return rs.field(0).asString();
+         }},
+        {"prepare",
+         [](Connection& c) {
+             Cursor cur = c.prepare("select A from T where A = ?").openCursor();
+             return std::string(cur.fields().size() == 1 ? "7" : "?");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropAttachment(path, db);
+        EXPECT_EQ(c.read(db), "7");
+        EXPECT_TRUE(db.isConnected());
+    }
+}
+
+// A write, or anything inside the shared transaction, is not run again: the error says
+// the connection fell, and the next operation opens it again.
+TEST_F(Db, ALostConnectionIsSaidAndOpenedAgainOnTheNextUse) {
+    db.execute("create table T (A integer)");
+    const auto drop = [this] { dropAttachment(path, db); };
+    struct Case {
+        const char* name;
+        std::function<void()> interrupted;
+    };
+    const Case cases[] = {
+        {"execute",
+         [&] {
+             drop();
+             db.execute("insert into T values (1)");
+         }},
+        {"inside the transaction",
+         [&] {
+             db.startTransaction();
+             drop();
+             db.execute("insert into T values (1)");
+         }},
+        {"commit",
+         [&] {
+             db.startTransaction();
+             db.execute("insert into T values (1)");
+             drop();
+             db.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.interrupted();
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+            EXPECT_NE(std::string(e.what()).find("A conexão com a base de dados caiu"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("aberta de novo na próxima operação"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_NO_THROW(db.rollback());
+        EXPECT_EQ(scalar("select count(*) from T"), "0");
+    }
+    db.execute("insert into T values (2)");
+    EXPECT_EQ(scalar("select count(*) from T"), "1");
+}
+
+// A connection that cannot be opened again says so, with the reason, every time it is
+// used, and works again once the database is back.
+TEST_F(Db, ALostConnectionThatCannotBeOpenedAgainSaysWhy) {
+    dropAttachment(path, db);
+    const fs::path away = dir / "away.fdb";
+    fs::rename(path, away);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            RecordSet rs("rs");
+            db.open(rs, "select 1 from rdb$database");
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(
+                std::string(e.what()).find("A conexão com a base de dados caiu e não foi possível abri-la de novo"),
+                std::string::npos)
+                << e.what();
+            EXPECT_NE(e.reason().find("test.fdb"), std::string::npos) << e.what();
+        }
+    }
+    fs::rename(away, path);
+    EXPECT_EQ(scalar("select 1 from rdb$database"), "1");
 }
 
 TEST_F(Db, CursorReadsRowByRow) {

@@ -67,6 +67,25 @@ const CatalogueStep kPosting[] = {
     {3, "TerAnu", countThenPost("TerAnu")},
 };
 
+// Ends every other attachment of the database, as a server restart ends them.
+void dropOtherAttachments(DataModule& colleague) {
+    colleague.Conexao.execute("delete from mon$attachments where mon$attachment_id <> current_connection");
+}
+
+// The first step ends the run's connection; the next step finds it gone.
+constexpr FieldSpec kDroppingFields[] = {
+    {"N", 1, "", made([](Row& r) {
+         dropOtherAttachments(*gColleague);
+         return r.col("N");
+     })},
+};
+constexpr FieldSpec kPlainFields[] = {{"N", 1, ""}};
+std::string oneNumber(const Period&) { return "select 1 as N from rdb$database"; }
+const CatalogueStep kDropping[] = {
+    {1, "SbGovPre", FileFormat{"SbGovPre", {kDroppingFields}, oneNumber}},
+    {2, "CertCont", FileFormat{"CertCont", {kPlainFields}, oneNumber}},
+};
+
 // A query over the one row of rdb$database.
 std::string oneRow(const Period&) { return "select 'abc' as VALOR from rdb$database"; }
 
@@ -88,6 +107,23 @@ TEST_F(RunTest, EveryStepReadsTheSnapshotTakenWhenTheRunStarts) {
     gCounts.clear();
     EXPECT_EQ(gerarClick(*ex, request(3), kPosting, kPosting).outcome, RunOutcome::Completed);
     EXPECT_EQ(gCounts, "3,3,3,");
+    gColleague = nullptr;
+}
+
+// "Gerar" after the server restarted runs on a new connection; a run during which
+// the connection falls stops saying so, and the next one runs.
+TEST_F(RunTest, ARunAfterTheConnectionFellOpensItAgain) {
+    DataModule colleague;
+    db.connect(colleague);
+    gColleague = &colleague;
+    ASSERT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
+    dropOtherAttachments(colleague);
+    EXPECT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
+
+    const RunResult r = gerarClick(*ex, request(3), kDropping, kDropping);
+    EXPECT_EQ(r.outcome, RunOutcome::Failed);
+    EXPECT_NE(r.error.find("A conexão com a base de dados caiu"), std::string::npos) << r.error;
+    EXPECT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
     gColleague = nullptr;
 }
 

@@ -25,6 +25,7 @@
 #include "data/datetime.h"
 #include "engine_support.h"
 #include "testdb.h"
+#include "texts/months.h"
 
 using namespace tcese;
 using namespace tcese::app;

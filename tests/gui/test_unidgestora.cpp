@@ -425,21 +425,21 @@ TEST_F(UnidGestoraTest, SaveAfterTheConnectionWasLostReconnectsOnce) {
     auto f = open();
     QTest::mouseClick(f->Alterar, Qt::LeftButton);
     type(*f, 1, Endereco, "RUA NOVA");
+    auto attachment = [&] {
+        RecordSet id;
+        dm.Conexao.open(id, "select CURRENT_CONNECTION from RDB$DATABASE");
+        return id.field(0).asInteger();
+    };
+    const std::int64_t before = attachment();
     {
         DataModule other;
         db.connect(other);
         other.Conexao.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-    }
-    try {
-        RecordSet probe;
-        dm.Conexao.open(probe, "select 1 as N from RDB$DATABASE");
-        ADD_FAILURE() << "the screen's connection is still open";
-    } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.connectionLost()) << e.what();
     }
     QTest::mouseClick(f->Confirmar, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u) << shown[0].text.toStdString() << " | " << shown[0].detail.toStdString();
     EXPECT_EQ(shown[0].kind, MessageKind::Info);
     EXPECT_EQ(column(2, "ENDERECO"), "RUA NOVA");
     expectMode(*f, false);
+    EXPECT_NE(attachment(), before) << "the save ran on the connection that was lost";
 }
