@@ -27,6 +27,7 @@
 #include "data/datapacket.h"
 #include "engine/logmerge.h"
 #include "engine/run.h"
+#include "engine/runservice.h"
 #include "generators/catalogue.h"
 #include "texts/months.h"
 
@@ -37,27 +38,37 @@ namespace {
 namespace fs = std::filesystem;
 
 // The signal that asked the program to stop (SIGINT, SIGTERM); 0 while none did.
-volatile std::sig_atomic_t gInterrupted = 0;
+volatile std::sig_atomic_t gSignal = 0;
+// What the run watches; set with the signal.
+std::atomic<bool> gInterrupted{false};
 
-void onInterrupt(int signal) { gInterrupted = signal; }
+void onInterrupt(int signal) {
+    gSignal = signal;
+    gInterrupted = true;
+}
 
 // A cancelled program exits as the shell reports a signal: 130 for Ctrl-C, 143 for SIGTERM.
-int interruptedStatus() { return 128 + gInterrupted; }
+int interruptedStatus() { return 128 + gSignal; }
 
-// Shows a run in the terminal: one line per file closed, messages with their caption.
+// Shows an export in the terminal: each run's heading, one line per file closed,
+// messages with their caption, and what each run did.
 class TerminalObserver : public tcese::RunObserver {
 public:
-    // `listFiles`: one line per file on standard output (not when it carries JSON).
-    TerminalObserver(bool quiet, bool listFiles)
-        : quiet_(quiet), listFiles_(listFiles), tty_(isatty(STDERR_FILENO) != 0) {}
-    tcese::Exporter* exporter = nullptr;
-    // Called when the run knows its month and year, before the log is emptied.
-    std::function<void()> onRunStart;
-    bool checkOnly = false;
+    TerminalObserver(const ExportOptions& opt, std::ostream& say)
+        : opt_(opt), say_(say), tty_(isatty(STDERR_FILENO) != 0) {}
 
-    void runStateChanged(bool running) override {
-        if (running && onRunStart) onRunStart();
+    void exportRunStarting(const RunReport& run, std::size_t index, std::size_t total) override {
+        {
+            std::lock_guard lock(openMutex_);
+            outputDir_ = run.outputDir;
+        }
+        seconds_.clear();
+        if (opt_.quiet) return;
+        if (total > 1) say_ << "\n== Geração " << index << " de " << total << " ==\n";
+        say_ << "Entidade: " << run.entity << "\nMês: " << monthLabel(run.month) << "\n"
+             << (opt_.validate ? "Documentos em: " : "Pasta: ") << run.folder << "\n";
     }
+    void exportRunEnded(const RunReport& run) override;
 
     void fileClosed(int, const tcese::FileRow& r) override {
         seconds_[r.fileName] += std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -66,7 +77,7 @@ public:
             open_.clear();
         }
         if (tty_) std::cerr << "\r\033[K";
-        if (quiet_ || !listFiles_) return;
+        if (opt_.quiet || opt_.json || opt_.validate) return;
         std::printf("%-24s %8s linhas  %-10s %14s  %s\n", r.fileName.c_str(), r.lines.c_str(), r.date.c_str(),
                     r.size.c_str(), tcese::fileStateLegend(r.stateIndex));
         std::fflush(stdout);
@@ -78,45 +89,40 @@ public:
             std::lock_guard lock(openMutex_);
             open_ = r.fileName;
         }
-        if (tty_ && !quiet_) showBar();
+        if (tty_ && !opt_.quiet) showBar();
     }
     void overallProgress(int position, int maximum) override {
         step_ = position;
         total_ = maximum;
     }
-    void processEvents() override {
-        if (gInterrupted && exporter && !exporter->ctx().cancelRequested) {
-            exporter->cancel();
-            message(tcese::MessageKind::Warning, "Operação Cancelada!");
-        }
-    }
     void message(tcese::MessageKind kind, const std::string& text) override {
-        // A check run keeps no file: the run's closing message would say otherwise.
-        if (checkOnly && text.rfind("Arquivos Gerados com", 0) == 0) return;
         if (tty_) std::cerr << "\r\033[K";
         std::cerr << tcese::messageCaption(kind) << ": " << text << "\n";
     }
 
-    // Seconds from a file's creation to its close, by file name.
-    double secondsOf(const std::string& fileName) const {
-        const auto it = seconds_.find(fileName);
-        return it == seconds_.end() ? 0.0 : it->second;
+    // The file being written when the database stopped answering, by its full name.
+    // Read by the cancel watcher's thread.
+    std::string openFile() {
+        std::lock_guard lock(openMutex_);
+        return open_.empty() ? std::string() : outputDir_ + open_;
     }
+
+    nlohmann::json runs = nlohmann::json::array();  // --json: one object per run
+
+private:
     // Every file's time, slowest first.
     std::vector<std::pair<std::string, double>> slowestFirst() const {
         std::vector<std::pair<std::string, double>> out(seconds_.begin(), seconds_.end());
         std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         return out;
     }
-
-    // The file created and not closed: after a cancel or an error, left incomplete.
-    // Read by the cancel watcher's thread too.
-    std::string openFile() {
-        std::lock_guard lock(openMutex_);
-        return open_;
+    double secondsOf(const std::string& fileName) const {
+        const auto it = seconds_.find(fileName);
+        return it == seconds_.end() ? 0.0 : it->second;
     }
+    void printTimings();
+    void addJson(const RunReport& run);
 
-private:
     // The current run's bar on the terminal: files done of the run's files, and the current one.
     void showBar() const {
         constexpr int kWidth = 30;
@@ -126,26 +132,26 @@ private:
                   << "  " << current_ << std::flush;
     }
 
+    const ExportOptions& opt_;
+    std::ostream& say_;
     std::mutex openMutex_;
-    bool quiet_;
-    bool listFiles_;
     bool tty_;
+    bool csvHeader_ = true;
     int step_ = 0;
     int total_ = 0;
     std::string current_;
     std::string open_;
+    std::string outputDir_;
     std::chrono::steady_clock::time_point started_;
     std::map<std::string, double> seconds_;
 };
 
-// Ctrl-C is seen between records by processEvents(); a statement that runs long is
-// stopped through the attachment. A server that does not answer at all (frozen) is
-// not waited for: after a grace period the program ends as a cancel ends.
+// Ctrl-C is seen between records by the run; a statement that runs long is stopped
+// through the attachment. A server that does not answer at all (frozen) is not waited
+// for: after a grace period the program ends as a cancel ends.
 class CancelWatcher {
 public:
-    // `periodDir`: where the run writes its files, to name the one left incomplete.
-    CancelWatcher(tcese::Connection& db, TerminalObserver& obs, std::string periodDir)
-        : db_(db), obs_(obs), periodDir_(std::move(periodDir)), thread_([this] { watch(); }) {}
+    CancelWatcher(tcese::Connection& db, TerminalObserver& obs) : db_(db), obs_(obs), thread_([this] { watch(); }) {}
     ~CancelWatcher() { stop(); }
     void stop() {
         done_ = true;
@@ -180,7 +186,7 @@ private:
             "\nAtenção: Operação Cancelada! A base de dados não respondeu ao cancelamento; "
             "o log não foi gravado.\n";
         const std::string file = obs_.openFile();
-        if (!file.empty()) text += "Arquivo incompleto (não use): " + periodDir_ + file + "\n";
+        if (!file.empty()) text += "Arquivo incompleto (não use): " + file + "\n";
         std::fflush(stdout);
         [[maybe_unused]] const auto n = ::write(STDERR_FILENO, text.data(), text.size());
         std::_Exit(interruptedStatus());
@@ -188,7 +194,6 @@ private:
 
     tcese::Connection& db_;
     TerminalObserver& obs_;
-    const std::string periodDir_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
@@ -226,22 +231,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Worse statuses rank higher: cancelled, error, file not available, problems, none.
-int rank(int status) {
-    switch (status) {
-        case 0:
-            return 0;
-        case 1:
-            return 1;
-        case 3:
-            return 2;
-        case 2:
-            return 3;
-        default:
-            return 4;
-    }
-}
-
 const char* statusText(int status) {
     switch (status) {
         case 0:
@@ -257,46 +246,6 @@ const char* statusText(int status) {
     }
 }
 
-std::vector<CatalogueStep> chosenSteps(std::span<const CatalogueStep> steps, const std::vector<std::string>& only) {
-    std::vector<CatalogueStep> out;
-    for (const CatalogueStep& s : steps) {
-        if (only.empty() || std::find(only.begin(), only.end(), std::string(s.fileName)) != only.end())
-            out.push_back(s);
-    }
-    return out;
-}
-
-// The log entries of a saved log, for the JSON output.
-nlohmann::json logProblems(const fs::path& file) {
-    nlohmann::json out = nlohmann::json::array();
-    RecordSet rs;
-    loadDatapacket(rs, file);
-    for (rs.first(); !rs.eof(); rs.next()) {
-        out.push_back({{"file", rs.field("ARQUIVO").asString()},
-                       {"status", rs.field("STATUS").asString()},
-                       {"line", rs.field("LINHA").asInteger()},
-                       {"description", rs.field("DESCRICAO").asString()},
-                       {"resolution", rs.field("RESOLVER").asString()}});
-    }
-    return out;
-}
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tcese-validate-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("não foi possível criar uma pasta temporária");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    fs::path path;
-};
-
 std::string csvField(const std::string& s) {
     if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
     std::string out = "\"";
@@ -307,29 +256,87 @@ std::string csvField(const std::string& s) {
     return out + "\"";
 }
 
-// The entries of a saved log: "ARQUIVO:LINHA: STATUS: DESCRICAO" and the resolution
-// under it, or csv with ";" (as spreadsheets in Portuguese read it) and a header line once.
-void printProblems(const fs::path& file, bool csv, bool& header) {
-    RecordSet rs;
-    loadDatapacket(rs, file);
+// The problems of a run: "ARQUIVO:LINHA: STATUS: DESCRICAO" and the resolution under
+// it, or csv with ";" (as spreadsheets in Portuguese read it) and a header line once.
+void printProblems(const std::vector<Problem>& problems, bool csv, bool& header) {
     if (csv && header) {
         std::cout << "arquivo;linha;status;descricao;resolver\n";
         header = false;
     }
-    for (rs.first(); !rs.eof(); rs.next()) {
-        const std::string arq = rs.field("ARQUIVO").asString();
-        const std::string line = rs.field("LINHA").asString();
-        const std::string st = rs.field("STATUS").asString();
-        const std::string desc = rs.field("DESCRICAO").asString();
-        const std::string res = rs.field("RESOLVER").asString();
+    for (const Problem& p : problems) {
         if (csv) {
-            std::cout << csvField(arq) << ";" << line << ";" << csvField(st) << ";" << csvField(desc) << ";"
-                      << csvField(res) << "\n";
+            std::cout << csvField(p.file) << ";" << p.line << ";" << csvField(p.status) << ";"
+                      << csvField(p.description) << ";" << csvField(p.resolution) << "\n";
         } else {
-            std::cout << arq << ":" << line << ": " << st << ": " << desc << "\n";
-            if (!res.empty()) std::cout << "    Resolver: " << res << "\n";
+            std::cout << p.file << ":" << p.line << ": " << p.status << ": " << p.description << "\n";
+            if (!p.resolution.empty()) std::cout << "    Resolver: " << p.resolution << "\n";
         }
     }
+}
+
+void TerminalObserver::exportRunEnded(const RunReport& run) {
+    switch (run.outcome) {
+        case RunOutcome::Completed:
+            if (opt_.quiet || opt_.validate) break;
+            say_ << "Arquivos em: " << run.outputDir << "\n";
+            if (run.error.empty()) say_ << "Log: " << run.logFile.string() << "\n";
+            break;
+        case RunOutcome::Cancelled:
+            if (run.incompleteFile.empty()) std::cerr << "Nenhum arquivo ficou incompleto; o log não foi salvo.\n";
+            [[fallthrough]];
+        default:
+            if (!run.incompleteFile.empty()) std::cerr << "Arquivo incompleto (não use): " << run.incompleteFile << "\n";
+            break;
+    }
+    if (opt_.timings && !opt_.json) printTimings();
+    if (opt_.validate && opt_.format != "json") {
+        // The log's entries, in its order.
+        if (run.outcome == RunOutcome::Completed && run.error.empty())
+            printProblems(run.problems, opt_.format == "csv", csvHeader_);
+    } else if (opt_.json) {
+        addJson(run);
+    }
+}
+
+void TerminalObserver::printTimings() {
+    double total = 0;
+    for (const auto& [name, s] : slowestFirst()) total += s;
+    say_ << "Tempo por arquivo (" << std::fixed << std::setprecision(2) << total << " s no total):\n";
+    for (const auto& [name, s] : slowestFirst()) {
+        say_ << "  " << std::left << std::setw(24) << name << std::right << std::setw(9) << s << " s" << std::setw(7)
+             << std::setprecision(1) << (total > 0 ? 100.0 * s / total : 0.0) << " %\n"
+             << std::setprecision(2);
+    }
+    say_ << std::defaultfloat;
+}
+
+void TerminalObserver::addJson(const RunReport& run) {
+    nlohmann::json files = nlohmann::json::array();
+    for (const FileReport& f : run.files) {
+        files.push_back({{"name", f.name},
+                         {"lines", f.lines},
+                         {"bytes", f.bytes},
+                         {"state", fileStateLegend(f.state)},
+                         {"seconds", std::round(secondsOf(f.name) * 1000.0) / 1000.0}});
+    }
+    nlohmann::json problems = nlohmann::json::array();
+    for (const Problem& p : run.problems) {
+        problems.push_back({{"file", p.file},
+                            {"status", p.status},
+                            {"line", p.line},
+                            {"description", p.description},
+                            {"resolution", p.resolution}});
+    }
+    nlohmann::json one{{"entity", run.entity}, {"month", twoDigits(run.month)}};
+    if (!opt_.validate) {
+        one["folder"] = run.outputDir;
+        one["log"] = run.outcome == RunOutcome::Completed ? run.logFile.string() : std::string();
+    }
+    one["files"] = files;
+    one["problems"] = problems;
+    one["error"] = run.error;
+    one["status"] = run.status;
+    runs.push_back(std::move(one));
 }
 
 }  // namespace
@@ -420,35 +427,6 @@ int runExportCommand(const ExportOptions& opt) {
         return 2;
     }
 
-    std::vector<std::string> entities;
-    try {
-        entities = entityEntries(dm);
-    } catch (const std::exception& e) {
-        std::cerr << "Erro: " << e.what() << "\n";
-        return 2;
-    }
-    std::vector<std::string> chosen;
-    if (opt.allEntities) {
-        chosen = entities;
-        if (chosen.empty()) {
-            std::cerr << "Erro: a tabela TABEMPRESA não tem entidades.\n";
-            return 2;
-        }
-    } else if (!opt.entities.empty()) {
-        for (const int n : opt.entities) {
-            const std::string code = twoDigits(n);
-            const auto it = std::find_if(entities.begin(), entities.end(),
-                                         [&](const std::string& e) { return e.rfind(code + " ", 0) == 0; });
-            if (it == entities.end()) {
-                std::cerr << "Erro: entidade " << code << " não existe na tabela TABEMPRESA.\n";
-                return 2;
-            }
-            if (std::find(chosen.begin(), chosen.end(), *it) == chosen.end()) chosen.push_back(*it);
-        }
-    } else {
-        chosen.push_back(entities.empty() ? std::string() : entities.front());
-    }
-
     // The folder may hold the user's supporting documents: used as it is, never cleared.
     std::string folder = fs::absolute(fs::path(opt.out.empty() ? "." : opt.out)).lexically_normal().string();
     if (folder.back() != '/') folder += '/';
@@ -468,199 +446,39 @@ int runExportCommand(const ExportOptions& opt) {
         return 2;
     }
 
-    const std::size_t total = chosen.size() * opt.months.size();
-    const bool batch = total > 1;
+    ExportRequest req;
+    req.ini = ini;
+    req.months = opt.months;
+    req.entities = opt.entities;
+    req.allEntities = opt.allEntities;
+    req.only = opt.only;
+    req.folder = folder;
+    req.checkOnly = opt.validate;
+    req.cancel = &gInterrupted;
+    req.annual = annualCatalogue();
+    req.monthly = monthlyCatalogue();
+
     std::ostream& say = opt.json || opt.validate ? std::cerr : std::cout;
-    nlohmann::json runs = nlohmann::json::array();
-    struct Summary {
-        std::string name;
-        int status;
-    };
-    std::vector<Summary> summary;
-    int worst = 0;
-    std::size_t index = 0;
-    bool csvHeader = true;
-
-    for (const std::string& entityText : chosen) {
-        for (const int month : opt.months) {
-            if (gInterrupted) break;
-            ++index;
-            const std::string ee = entityText.substr(0, 2);
-            const std::string runFolder = batch && !opt.validate ? folder + ee + "-" + twoDigits(month) + "/" : folder;
-            // A check run writes into a folder of its own, removed at the end, and saves
-            // its log there; documents are looked for in the folder given.
-            std::optional<TempFolder> scratch;
-            if (opt.validate) {
-                try {
-                    scratch.emplace();
-                } catch (const std::exception& e) {
-                    std::cerr << "Erro: " << e.what() << "\n";
-                    return 2;
-                }
-            }
-            const RunRequest req{month, ee, scratch ? scratch->path.string() + "/" : runFolder};
-            if (!opt.quiet) {
-                if (batch) say << "\n== Geração " << index << " de " << total << " ==\n";
-                say << "Entidade: " << entityText << "\nMês: " << monthLabel(month) << "\n"
-                    << (opt.validate ? "Documentos em: " : "Pasta: ") << runFolder << "\n";
-            }
-
-            TerminalObserver obs(opt.quiet, !opt.json && !opt.validate);
-            Exporter ex(dm, obs, ini);
-            obs.exporter = &ex;
-            obs.checkOnly = opt.validate;
-            if (scratch) {
-                ex.setDocumentsFolder(runFolder);
-                ex.logFileOverride = scratch->path / "log.xml";
-            }
-            // A partial run keeps the month's other entries: the saved log is read first.
-            // In a batch the year folder's log may be another entity's: the copy
-            // beside the run's files is the one that describes them.
-            std::optional<RecordSet> previous;
-            std::string previousError;
-            if (!opt.only.empty()) {
-                obs.onRunStart = [&] {
-                    const fs::path log = batch ? fs::path(runFolder) / ex.logFilePath().filename() : ex.logFilePath();
-                    std::error_code e;
-                    if (!fs::exists(log, e)) return;
-                    try {
-                        previous.emplace();
-                        loadDatapacket(*previous, log);
-                    } catch (const std::exception& err) {
-                        previous.reset();
-                        previousError = err.what();
-                    }
-                };
-            }
-            const auto annual = chosenSteps(annualCatalogue(), opt.only);
-            const auto monthly = chosenSteps(monthlyCatalogue(), opt.only);
-            CancelWatcher watcher(dm.Conexao, obs, req.folder + (month == 14 ? "Anual/" : "Mensal/"));
-            const RunResult r = gerarClick(ex, req, annual, monthly);
-            watcher.stop();
-
-            int status = 2;
-            std::string error = r.error;
-            auto sayIncomplete = [&] {
-                if (const std::string open = obs.openFile(); !open.empty())
-                    std::cerr << "Arquivo incompleto (não use): " << ex.ctx().outputDir << open << "\n";
-            };
-            switch (r.outcome) {
-                case RunOutcome::Completed:
-                    if (!opt.quiet && !opt.validate) say << "Arquivos em: " << ex.ctx().outputDir << "\n";
-                    if (!error.empty()) {
-                        // The files are written but the run's log is not: an error.
-                        std::cerr << "Erro: o log desta geração não foi salvo.\n";
-                        break;
-                    }
-                    status = !r.unavailable.empty() ? 3 : (r.hadErrors ? 1 : 0);
-                    if (!previousError.empty()) {
-                        std::cerr << "Erro: o log anterior do mês não pôde ser lido; o log salvo descreve só os "
-                                     "arquivos regravados.\n"
-                                  << previousError << "\n";
-                        status = 2;
-                    } else if (previous) {
-                        try {
-                            RecordSet fresh;
-                            loadDatapacket(fresh, r.logFile);
-                            mergeLog(fresh, *previous, month == 14 ? annualCatalogue() : monthlyCatalogue(), opt.only);
-                            saveDatapacket(fresh, r.logFile);
-                            if (!fresh.rows().empty() && status == 0) status = 1;
-                        } catch (const std::exception& e) {
-                            std::cerr << "Erro: o log desta geração não foi salvo.\n" << e.what() << "\n";
-                            status = 2;
-                            break;
-                        }
-                    }
-                    if (opt.validate) break;
-                    if (!opt.quiet) say << "Log: " << r.logFile.string() << "\n";
-                    if (batch) {
-                        const fs::path copy = fs::path(runFolder) / r.logFile.filename();
-                        std::error_code e;
-                        fs::copy_file(r.logFile, copy, fs::copy_options::overwrite_existing, e);
-                        if (e) {
-                            std::cerr << "Erro: não foi possível copiar o log para " << copy.string() << ": "
-                                      << systemReason(e) << "\n";
-                            status = 2;
-                        }
-                    }
-                    break;
-                case RunOutcome::Cancelled:
-                    sayIncomplete();
-                    if (obs.openFile().empty()) std::cerr << "Nenhum arquivo ficou incompleto; o log não foi salvo.\n";
-                    status = 130;
-                    break;
-                default:
-                    sayIncomplete();
-                    status = 2;
-                    break;
-            }
-            if (opt.timings && !opt.json) {
-                double total = 0;
-                for (const auto& [name, s] : obs.slowestFirst()) total += s;
-                say << "Tempo por arquivo (" << std::fixed << std::setprecision(2) << total << " s no total):\n";
-                for (const auto& [name, s] : obs.slowestFirst()) {
-                    say << "  " << std::left << std::setw(24) << name << std::right << std::setw(9) << s << " s"
-                        << std::setw(7) << std::setprecision(1) << (total > 0 ? 100.0 * s / total : 0.0) << " %\n"
-                        << std::setprecision(2);
-                }
-                say << std::defaultfloat;
-            }
-            if (rank(status) > rank(worst)) worst = status;
-            summary.push_back({ee + "-" + twoDigits(month) + "  " + entityText, status});
-
-            if (opt.validate && opt.format != "json") {
-                // The log's entries, in its order.
-                if (r.outcome == RunOutcome::Completed && error.empty()) {
-                    try {
-                        printProblems(r.logFile, opt.format == "csv", csvHeader);
-                    } catch (const std::exception& e) {
-                        std::cerr << "Erro: " << e.what() << "\n";
-                        status = 2;
-                        if (rank(status) > rank(worst)) worst = status;
-                    }
-                }
-            } else if (opt.json) {
-                nlohmann::json files = nlohmann::json::array();
-                for (const FileRow& row : ex.fileRows()) {
-                    std::error_code e;
-                    const auto bytes = fs::file_size(fs::path(ex.ctx().outputDir) / row.fileName, e);
-                    files.push_back({{"name", row.fileName},
-                                     {"lines", row.lines.empty() ? 0 : std::stol(row.lines)},
-                                     {"bytes", e ? 0 : bytes},
-                                     {"state", fileStateLegend(row.stateIndex)},
-                                     {"seconds", std::round(obs.secondsOf(row.fileName) * 1000.0) / 1000.0}});
-                }
-                nlohmann::json problems = nlohmann::json::array();
-                if (r.outcome == RunOutcome::Completed && error.empty()) {
-                    try {
-                        problems = logProblems(r.logFile);
-                    } catch (const std::exception&) {
-                    }
-                }
-                nlohmann::json one{{"entity", entityText}, {"month", twoDigits(month)}};
-                if (!opt.validate) {
-                    one["folder"] = ex.ctx().outputDir;
-                    one["log"] = r.outcome == RunOutcome::Completed ? r.logFile.string() : std::string();
-                }
-                one["files"] = files;
-                one["problems"] = problems;
-                one["error"] = error;
-                one["status"] = status;
-                runs.push_back(std::move(one));
-            }
-        }
+    TerminalObserver obs(opt, say);
+    CancelWatcher watcher(dm.Conexao, obs);
+    const ExportOutcome outcome = runExport(dm, req, obs);
+    watcher.stop();
+    if (!outcome.error.empty()) {
+        std::cerr << "Erro: " << outcome.error << "\n";
+        return 2;
     }
 
     if (opt.json) {
-        nlohmann::json doc{{"runs", runs}, {"status", worst}};
+        nlohmann::json doc{{"runs", obs.runs}, {"status", outcome.status}};
         std::cout << doc.dump(2) << "\n";
-    } else if (batch && !opt.quiet && !opt.validate) {
+    } else if (outcome.runs.size() > 1 && !opt.quiet && !opt.validate) {
         std::cout << "\nResumo:\n";
-        for (const Summary& s : summary)
-            std::cout << "  " << s.name << "  " << s.status << " (" << statusText(s.status) << ")\n";
+        for (const RunReport& r : outcome.runs)
+            std::cout << "  " << r.entity.substr(0, 2) << "-" << twoDigits(r.month) << "  " << r.entity << "  "
+                      << r.status << " (" << statusText(r.status) << ")\n";
     }
     if (gInterrupted) return interruptedStatus();
-    return worst;
+    return outcome.status;
 }
 
 }  // namespace tcese

@@ -2,11 +2,13 @@
 
 #include <expat.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -489,7 +491,17 @@ std::string render(const RecordSet& rs, std::string_view source) {
         if (d.type == FieldType::Blob) out += " SUBTYPE=\"Binary\"";
         out += "/>";
     }
-    out += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+    out += "</FIELDS><PARAMS";
+    for (const auto& [name, value] : rs.params()) {
+        out += " " + name + "=\"";
+        try {
+            appendEscaped(out, value);
+        } catch (const EscapeError& e) {
+            fail(source, "parâmetro '" + name + "': " + e.what);
+        }
+        out += '"';
+    }
+    out += "/></METADATA><ROWDATA>";
     const auto& rows = rs.rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const auto& row = rows[r];
@@ -722,6 +734,7 @@ public:
 
     std::vector<FieldDef> defs;
     std::vector<RecordSet::Row> rows;
+    RecordSet::Params params;
 
 private:
     enum class Elem { Root, Metadata, Fields, Field, Params, RowData, Row, Other };
@@ -798,6 +811,7 @@ private:
             kind = Elem::Fields;
         } else if (parent == Elem::Metadata && name == "PARAMS") {
             kind = Elem::Params;
+            for (int i = 0; atts[i]; i += 2) params.emplace_back(atts[i], atts[i + 1]);
         } else if (parent == Elem::Fields && name == "FIELD") {
             if (!field(atts)) return;
             kind = Elem::Field;
@@ -955,6 +969,7 @@ void loadDatapacketFromString(RecordSet& rs, std::string_view bytes, std::string
     reader.parse(bytes);
     // Built aside and handed over only when everything decoded.
     rs.assign(std::move(reader.defs), std::move(reader.rows));
+    rs.setParams(std::move(reader.params));
 }
 
 void loadDatapacket(RecordSet& rs, const std::filesystem::path& file) {
@@ -975,11 +990,24 @@ std::string datapacketToString(const RecordSet& rs) { return render(rs, rs.name(
 void saveDatapacket(const RecordSet& rs, const std::filesystem::path& file) {
     const std::string name = file.string();
     const std::string bytes = render(rs, name);
-    // Written beside the target and renamed into place: a failed save keeps the old file.
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail(name, "não foi possível criar o arquivo: " + systemReason(errno));
+    // Written beside the target under a name of its own, created here and now (never a
+    // file or link already there), and renamed into place: a failed save keeps the old
+    // file, and a link planted at either name is replaced, never written through.
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        std::uint64_t nonce = 0;
+        if (::getrandom(&nonce, sizeof nonce, 0) != static_cast<ssize_t>(sizeof nonce))
+            nonce = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        char tag[40];
+        std::snprintf(tag, sizeof tag, ".%d-%016llx.tmp", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(nonce));
+        tmp = file;
+        tmp += tag;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            fail(name, "não foi possível criar o arquivo: " + systemReason(errno));
+    }
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());

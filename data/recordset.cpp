@@ -279,6 +279,24 @@ void RecordSet::clearFields() {
     if (active_) throw RecordSetError("'" + name_ + "': campos não podem mudar com a tabela aberta");
     fields_.clear();
     byName_.clear();
+    params_.clear();
+}
+
+void RecordSet::setParam(const std::string& name, std::string value) {
+    for (auto& [n, v] : params_) {
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    }
+    params_.emplace_back(name, std::move(value));
+}
+
+std::string RecordSet::param(std::string_view name) const {
+    for (const auto& [n, v] : params_) {
+        if (n == name) return v;
+    }
+    return {};
 }
 
 void RecordSet::addField(FieldDef def) {

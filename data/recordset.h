@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -144,6 +145,13 @@ public:
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     int fieldIndex(std::string_view name) const;  // -1 when absent
     const FieldDef* findFieldDef(std::string_view name) const;
+    // Values a datapacket keeps beside its fields (the attributes of its PARAMS),
+    // which readers of the rows ignore; cleared with the fields.
+    using Params = std::vector<std::pair<std::string, std::string>>;
+    const Params& params() const { return params_; }
+    void setParams(Params p) { params_ = std::move(p); }
+    void setParam(const std::string& name, std::string value);
+    std::string param(std::string_view name) const;  // empty when absent
 
     // Lifecycle.
     bool active() const { return active_; }
@@ -227,6 +235,7 @@ private:
     std::vector<Value> buffer_;
     std::string indexNames_;
     Source source_;
+    Params params_;
 };
 
 // Converts text to a value of a field type ("dd/mm/yyyy" dates, "." or "," decimals).

@@ -146,7 +146,14 @@ void Exporter::Log(std::string_view file, std::string_view status, std::string_v
     processMessages();
 }
 
-void Exporter::emptyLog() { log_.clear(); }
+void Exporter::emptyLog() {
+    log_.clear();
+    // Whose entries these are: the month's log is one file for every entity, and a
+    // partial run may keep earlier entries only of its own.
+    dm_.CdsLog.setParam(kLogEntityParam, ctx_.entityCode);
+}
+
+std::string logEntity(const RecordSet& log) { return log.param(kLogEntityParam); }
 
 fs::path Exporter::logFilePath() const {
     if (!logFileOverride.empty()) return logFileOverride;

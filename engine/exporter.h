@@ -120,6 +120,11 @@ private:
     std::chrono::steady_clock::time_point lastPump_{};
 };
 
+// The log's parameter naming the entity its entries are of (empty in a log of an
+// earlier version).
+inline constexpr const char* kLogEntityParam = "ENTIDADE";
+std::string logEntity(const RecordSet& log);
+
 // Number of lines after the first line of a text file.
 long QuantasLin(const std::filesystem::path& path);
 

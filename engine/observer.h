@@ -1,9 +1,12 @@
 #pragma once
 // How a run reports to whoever shows it: the window, the terminal or a test.
 // The run never knows which.
+#include <cstddef>
 #include <string>
 
 namespace tcese {
+
+struct RunReport;
 
 enum class MessageKind { Warning, Error, Info };
 
@@ -57,6 +60,10 @@ public:
     virtual void message(MessageKind /*kind*/, const std::string& /*text*/) {}
     // A run started or ended (controls disabled / enabled).
     virtual void runStateChanged(bool /*running*/) {}
+    // An export's run (`index` from 1, of `total`) is about to start: what it will do;
+    // then it ended: what it did.
+    virtual void exportRunStarting(const RunReport& /*run*/, std::size_t /*index*/, std::size_t /*total*/) {}
+    virtual void exportRunEnded(const RunReport& /*run*/) {}
 };
 
 }  // namespace tcese

@@ -1,9 +1,11 @@
 #include "engine/run.h"
 
 #include <exception>
+#include <optional>
 
 #include "config/encoding.h"
 #include "config/syserror.h"
+#include "engine/folderlock.h"
 
 namespace tcese {
 
@@ -50,7 +52,7 @@ bool knownMonth(int month) { return (month >= 1 && month <= 12) || month == 14; 
 void runStep(Exporter& ex, const CatalogueStep& step) { writeFile(ex, step.format); }
 
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
-                     std::span<const CatalogueStep> monthly) {
+                     std::span<const CatalogueStep> monthly, const RunHooks& hooks) {
     const RunContext& ctx = ex.ctx();
     RunResult result;
 
@@ -65,6 +67,33 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
         ex.observer.message(MessageKind::Warning, "Selecione o Local onde os Arquivos serão Gerados!");
         result.outcome = RunOutcome::NoFolder;
         return result;
+    }
+
+    // The folder is the run's until it ends: a second run there is refused before it
+    // reads or writes anything. A folder that cannot be made is reported below.
+    const std::string periodFolder = req.month == 14 ? "Anual/" : "Mensal/";
+    const std::string outputDir = withSlash(req.folder) + periodFolder;
+    std::optional<FolderLock> lock;
+    {
+        std::error_code ec;
+        fs::create_directories(outputDir, ec);
+        if (fs::is_directory(outputDir, ec)) {
+            std::string refusal;
+            bool failed = false;
+            try {
+                lock = FolderLock::take(outputDir, {req.entity, (req.month < 10 ? "0" : "") + std::to_string(req.month)},
+                                        refusal);
+            } catch (const std::exception& e) {
+                refusal = e.what();
+                failed = true;
+            }
+            if (!lock) {
+                result.outcome = failed ? RunOutcome::Failed : RunOutcome::Busy;
+                result.error = refusal;
+                ex.observer.message(MessageKind::Error, refusal);
+                return result;
+            }
+        }
     }
 
     ex.setFileProgressMax(0);
@@ -93,8 +122,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
     } catch (const std::exception&) {
         badYear = std::current_exception();
     }
-    const std::string periodFolder = isAnnual ? "Anual/" : "Mensal/";
-    ex.setPeriod(period, periodFolder, withSlash(req.folder) + periodFolder);
+    ex.setPeriod(period, periodFolder, outputDir);
 
     ex.observer.runStateChanged(true);
     ex.emptyLog();
@@ -103,6 +131,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
     const auto steps = isAnnual ? annual : monthly;
     try {
         if (badYear) std::rethrow_exception(badYear);
+        if (hooks.beforeFiles) hooks.beforeFiles();
         std::error_code ec;
         fs::create_directories(ctx.outputDir, ec);
         if (ec || !fs::is_directory(ctx.outputDir))
@@ -163,7 +192,12 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
 
     try {
         result.logFile = ex.logFilePath();
-        ex.saveLog();
+        if (hooks.saveLog) {
+            hooks.saveLog(ex.dm().CdsLog);
+            ex.dm().CdsLog.close();
+        } else {
+            ex.saveLog();
+        }
     } catch (const std::exception& e) {
         result.error = e.what();
         ex.observer.message(MessageKind::Error, result.error);

@@ -1,6 +1,7 @@
 #pragma once
 // A generation run: the steps of "&Gerar" without the window.
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct RunRequest {
 enum class RunOutcome {
     NoMonth,    // "Selecione o Mês de Referência!"
     NoFolder,   // "Selecione o Local onde os Arquivos serão Gerados!"
+    Busy,       // another run holds the folder: nothing written, the message names it
     Completed,  // every step written and the log saved
     Cancelled,  // "Cancela&r": current file left incomplete, log not saved
     Failed,     // stopped by an error; the message names what and where
@@ -32,9 +34,19 @@ struct RunResult {
     std::filesystem::path logFile;         // where the log was saved
 };
 
-// Runs every step of the catalogue in order, as "&Gerar" does.
+// What a caller adds to a run (the export service: a partial run's log).
+struct RunHooks {
+    // Once the period is known and the folder taken, before any file is written;
+    // an exception refuses the run (Failed, its message shown).
+    std::function<void()> beforeFiles;
+    // Saves the run's entries in place of the month's log file alone.
+    std::function<void(RecordSet& entries)> saveLog;
+};
+
+// Runs every step of the catalogue in order, as "&Gerar" does, holding the output
+// folder for itself while it runs.
 RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const CatalogueStep> annual,
-                     std::span<const CatalogueStep> monthly);
+                     std::span<const CatalogueStep> monthly, const RunHooks& hooks = {});
 
 }  // namespace tcese
 

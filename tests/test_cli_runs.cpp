@@ -1,11 +1,17 @@
 // "tcese export" with --only, --format json and batches, on the demo.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "cli_support.h"
 #include "data/datapacket.h"
@@ -25,6 +31,67 @@ std::map<std::string, int> entriesByFile(const fs::path& log) {
     for (rs.first(); !rs.eof(); rs.next()) ++out[rs.field("ARQUIVO").asString()];
     return out;
 }
+
+// Every file under a folder with its size and time: what a run that touches nothing leaves alone.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (e.is_regular_file()) out[e.path().string()] = {e.file_size(), e.last_write_time()};
+    }
+    return out;
+}
+
+// A `tcese` (the shell command `cmd`) that stops after its first file, holding its
+// folder: its standard output is a pipe left nearly full until release().
+class HeldRun {
+public:
+    explicit HeldRun(const std::string& cmd) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
+        const std::string filler(static_cast<std::size_t>(::fcntl(fds[1], F_GETPIPE_SZ)) - 16, '.');
+        if (::write(fds[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const std::string line = cmd + " 2>/dev/null";
+        const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+        if (::posix_spawn(&pid_, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        read_ = fds[0];
+    }
+    ~HeldRun() {
+        if (pid_ > 0) release();
+    }
+    // Waits until the program is stuck writing to its output.
+    bool waitUntilHeld() const {
+        for (int i = 0; i < 600 && pid_ > 0; ++i) {
+            std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+            std::string where;
+            wchan >> where;
+            if (where.find("pipe_write") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Lets it go on to its end: its exit status.
+    int release() {
+        char buf[4096];
+        while (::read(read_, buf, sizeof buf) > 0) {
+        }
+        ::close(read_);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int read_ = -1;
+};
 
 class CliRuns : public ::testing::Test {
 protected:
@@ -208,4 +275,138 @@ TEST_F(CliRuns, TimingsListEveryFileWrittenSlowestFirst) {
     }
     std::sort(byPlace.begin(), byPlace.end());
     for (std::size_t i = 1; i < byPlace.size(); ++i) EXPECT_GE(byPlace[i - 1].second, byPlace[i].second) << o.output;
+}
+
+// Two runs into one folder would leave a set of files of both: the second is refused at
+// once, naming the first, and touches nothing; a lock its holder left behind when it
+// ended is taken over.
+TEST_F(CliRuns, ASecondRunIntoAFolderInUseIsRefusedAndAStaleLockIsTakenOver) {
+    // Both programs open the demo's database at once: the embedded engine must share it.
+    const fs::path shared = dir.path() / "firebird-shared";
+    ASSERT_EQ(runShell("sh " + std::string(TCESE_SOURCE_DIR) + "/tools/firebird-shared.sh " + shared.string() +
+                       " >/dev/null")
+                  .status,
+              0);
+    const std::string env = "FIREBIRD=" + shared.string() + " ";
+    HeldRun first(env + "exec " + std::string(TCESE_BINARY_DIR) + "/tcese " + run("--month 03 --out " + out.string()));
+    ASSERT_TRUE(first.waitUntilHeld());
+    const fs::path lock = out / "Mensal" / ".tcese.lock";
+    ASSERT_TRUE(fs::exists(lock));
+    const auto before = snapshot(out);
+
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome second = runTcese(run("--entity 2 --month 03 --out " + out.string()), env);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));  // not waiting for the first
+    EXPECT_EQ(second.status, 2) << second.output;
+    for (const char* says : {"em uso por outra geração: tcese", "entidade 01", "mês 03", "iniciada em", "usuário"})
+        EXPECT_NE(second.output.find(says), std::string::npos) << says << "\n" << second.output;
+    EXPECT_EQ(snapshot(out), before);
+    EXPECT_FALSE(fs::exists(log));
+
+    EXPECT_EQ(first.release(), 1);
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_TRUE(fs::exists(log));
+
+    // A lock file nobody holds: the process that wrote it is gone.
+    writeBytes(lock, "programa=tcese\nprocesso=999999\nentidade=03\nmes=03\n");
+    const Outcome after = runTcese(run("--entity 2 --month 03 --out " + out.string()), env);
+    EXPECT_EQ(after.status, 1) << after.output;
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// The year folder's log is what "Visualizar Log" and "tcese report" show: a batch of some
+// files rewrites its entries of those files and keeps every other.
+TEST_F(CliRuns, BatchOfSomeFilesKeepsTheOtherEntriesOfTheYearFoldersLog) {
+    ASSERT_EQ(runTcese(run("-q --month 03 --out " + out.string())).status, 1);
+    const auto before = entriesByFile(log);
+    ASSERT_GT(before.size(), 1u);
+
+    const fs::path batch = dir.path() / "lote";
+    const Outcome b = runTcese(run("--month 03,14 --only Orcmto,Agencia --out " + batch.string()));
+    EXPECT_LT(b.status, 2) << b.output;
+    EXPECT_EQ(entriesByFile(log), before);
+    // The batch's own copy describes the files beside it, and only those.
+    for (const auto& [file, n] : entriesByFile(batch / "01-03" / "LOG032007.XML"))
+        EXPECT_EQ(file, "AGENCIA.TXT") << n;
+}
+
+// The month's log is one file for every entity: a run of some files keeps earlier entries
+// only when they are its own entity's, and otherwise asks for the whole month first.
+TEST_F(CliRuns, SomeFilesAfterAnotherEntitysRunAreRefused) {
+    struct Case {
+        const char* name;
+        std::string firstRun;      // writes the month's log
+        bool dropEntity;           // the log as an earlier version saved it
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"another entity", "--entity 2", false, 2, "é da entidade 02: gere primeiro o mês inteiro"},
+        {"no entity named", "--entity 1", true, 2, "não diz de que entidade é: gere primeiro o mês inteiro"},
+        {"the same entity", "--entity 1", false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        ASSERT_EQ(runTcese(run("-q --month 03 " + c.firstRun + " --out " + out.string())).status, 1);
+        if (c.dropEntity) {
+            RecordSet rs;
+            loadDatapacket(rs, log);
+            rs.setParams({});
+            saveDatapacket(rs, log);
+        }
+        const std::string logBefore = readBytes(log);
+        const auto before = snapshot(out);
+        const Outcome part = runTcese(run("--entity 1 --month 03 --only Empenho --out " + out.string()));
+        EXPECT_EQ(part.status, c.status) << part.output;
+        EXPECT_NE(part.output.find(c.says), std::string::npos) << part.output;
+        if (c.status == 2) {
+            EXPECT_EQ(readBytes(log), logBefore);
+            EXPECT_EQ(snapshot(out), before);
+        } else {
+            RecordSet saved;
+            loadDatapacket(saved, log);
+            EXPECT_EQ(saved.param("ENTIDADE"), "01");
+        }
+    }
+}
+
+// An earlier log that cannot be read is not lost: it is kept beside the new one, which
+// says where.
+TEST_F(CliRuns, SomeFilesWithAnUnreadableEarlierLogKeepItBeside) {
+    ASSERT_EQ(runTcese(run("-q --month 03 --out " + out.string())).status, 1);
+    const std::string broken = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA>";
+    writeBytes(log, broken);
+    const Outcome part = runTcese(run("--month 03 --only Empenho --out " + out.string()));
+    EXPECT_EQ(part.status, 2) << part.output;
+    const fs::path aside = log.string() + ".ilegivel";
+    EXPECT_EQ(readBytes(aside), broken);
+    EXPECT_NE(part.output.find("guardado em " + aside.string()), std::string::npos) << part.output;
+    EXPECT_GT(entriesByFile(log).count("EMPENHO.TXT"), 0u);
+
+    // A second time, the first one kept stays as it was.
+    writeBytes(log, broken + "2");
+    EXPECT_EQ(runTcese(run("--month 03 --only Empenho --out " + out.string())).status, 2);
+    EXPECT_EQ(readBytes(aside), broken);
+    EXPECT_EQ(readBytes(log.string() + ".ilegivel-2"), broken + "2");
+}
+
+// Whoever can write into the year folder or a batch folder must not make a run write
+// elsewhere: links planted where the logs and their temporary files go are replaced,
+// never written through.
+TEST_F(CliRuns, LogsAreNeverWrittenThroughAPlantedLink) {
+    const fs::path victim = dir.path() / "victim.txt";
+    writeBytes(victim, "keep me");
+    const fs::path batchLog = out / "01-03" / "LOG032007.XML";
+    fs::create_directories(batchLog.parent_path());
+    const fs::path links[] = {log.string() + ".tmp", log, batchLog, batchLog.string() + ".tmp"};
+    for (const fs::path& l : links) fs::create_symlink(victim, l);
+
+    const Outcome b = runTcese(run("--month 03,02 --out " + out.string()));
+    EXPECT_EQ(b.status, 1) << b.output;
+    EXPECT_EQ(readBytes(victim), "keep me");
+    for (const fs::path& l : {log, batchLog}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(l))) << l;
+        EXPECT_GT(entriesByFile(l).size(), 0u) << l;
+    }
 }

@@ -1,11 +1,14 @@
 // A whole run: the steps of "&Gerar", the catalogue and the log.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "data/datapacket.h"
+#include "engine/folderlock.h"
 #include "engine/run.h"
 #include "engine_support.h"
 #include "generators/catalogue.h"
@@ -232,12 +235,27 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
     const std::string second = readBytes(logFile("03"));
     EXPECT_NE(second, first);
 
-    // The save cannot write its new file: the error is shown and the old log stays.
-    std::filesystem::create_directories(logFile("03").string() + ".tmp");
-    r = gerarClick(*ex, request(3), kSmall, kSmall);
+    // The save cannot create its new file (no more files may be opened once the files
+    // are written): the error is shown and the old log stays.
+    struct NoMoreFiles : RecordingObserver {
+        rlimit before{};
+        void runStateChanged(bool running) override {
+            RecordingObserver::runStateChanged(running);
+            if (running) return;
+            ::getrlimit(RLIMIT_NOFILE, &before);
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            rlimit none = before;
+            none.rlim_cur = static_cast<rlim_t>(lowest);
+            ::setrlimit(RLIMIT_NOFILE, &none);
+        }
+    } squeezed;
+    Exporter squeezedRun(dm, squeezed, ini);
+    r = gerarClick(squeezedRun, request(3), kSmall, kSmall);
+    ::setrlimit(RLIMIT_NOFILE, &squeezed.before);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_FALSE(r.error.empty());
-    EXPECT_EQ(obs.messages.back().kind, MessageKind::Error);
+    EXPECT_EQ(squeezed.messages.back().kind, MessageKind::Error);
     EXPECT_EQ(readBytes(logFile("03")), second);
 }
 
@@ -326,4 +344,29 @@ TEST(Catalogue, EmptyFileFamilyHasFiftyNineMembers) {
     }
     EXPECT_EQ(empty, 59);
     EXPECT_EQ(fullBar, 3);
+}
+
+// The window's run and the command line's take the folder the same way: a folder another
+// run holds is refused with a message naming it, before anything is read or written.
+TEST_F(RunTest, AFolderHeldByAnotherRunIsRefusedBeforeAnythingIsWritten) {
+    const std::filesystem::path mensal = out.path() / "Mensal";
+    std::filesystem::create_directories(mensal);
+    std::string refusal;
+    std::optional<FolderLock> held = FolderLock::take(mensal, {"02", "03"}, refusal);
+    ASSERT_TRUE(held) << refusal;
+
+    const RunResult r = gerarClick(*ex, request(3), kSmall, kSmall);
+    EXPECT_EQ(r.outcome, RunOutcome::Busy);
+    ASSERT_EQ(obs.messages.size(), 1u);
+    EXPECT_EQ(obs.messages[0].kind, MessageKind::Error);
+    for (const char* says : {"está em uso por outra geração", "entidade 02", "mês 03"})
+        EXPECT_NE(obs.messages[0].text.find(says), std::string::npos) << obs.messages[0].text;
+    EXPECT_TRUE(obs.created.empty());
+    EXPECT_TRUE(obs.runStates.empty());
+    EXPECT_FALSE(std::filesystem::exists(logFile("03")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mensal), {}), 1);  // the lock alone
+
+    held.reset();
+    EXPECT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
+    EXPECT_FALSE(std::filesystem::exists(mensal / FolderLock::kFileName));
 }

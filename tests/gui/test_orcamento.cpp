@@ -1,6 +1,7 @@
 // The budget parameters screen through its real widgets: first opening, edit,
 // cancel, save with its defaults, refused values, file errors and row colours.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <string>
@@ -387,11 +389,21 @@ TEST_F(OrcamentoTest, FileThatCannotBeReadOrWrittenIsNamedInTheMessage) {
     fs::create_directories(dataDir);
     auto f = open();
     const std::string before = readBytes(paramFile());
-    fs::create_directory(fs::path(paramFile()) += ".tmp");  // the file written beside it cannot be created
     shown.clear();
     QTest::mouseClick(f->Alterar, Qt::LeftButton);
     type(*f, 0, "LEI_LDO", "7/2007");
-    QTest::mouseClick(f->Confirmar, Qt::LeftButton);
+    {
+        // The file written beside it cannot be written: the disk's quota is met.
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = before;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        QTest::mouseClick(f->Confirmar, Qt::LeftButton);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signalBefore);
+    }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::Error);
     EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(paramFile().string()))) << shown[0].text.toStdString();
