@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/packform.h"
 #include "app/principal.h"
@@ -21,7 +22,9 @@
 #include "screens/unidgestora.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::optional<QApplication> application;
+    tcese::app::withBrazilianSystemDates([&] { application.emplace(argc, argv); });
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("TCE - SE"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tcese-gui"));
     if (!tcese::app::installQtTranslations())
