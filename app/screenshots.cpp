@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/principal.h"
 #include "app/translations.h"
@@ -78,10 +81,46 @@ bool despesaPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
     return ok && tookLookup;
 }
 
+// Waits `ms` with the event loop running (a file dialog lists its folder meanwhile).
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The folder dialog as "Selecione a Pasta..." opens it, in the detail view.
+bool folderDialogPicture(QWidget& parent, const QString& folder, const QDir& out) {
+    QFileDialog d(&parent, QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"), folder);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setViewMode(QFileDialog::Detail);
+    d.resize(760, 460);
+    d.show();
+    settle(600);
+    const bool ok = save(d, out, "dialogo-pasta.png");
+    d.reject();
+    return ok;
+}
+
+// The log preview as it opens: the active modal window, taken once it has settled.
+bool previewPicture(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
+    bool took = false;
+    QTimer::singleShot(800, &w, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            took = save(*d, out, "relatorio-preview.png");
+            d->close();
+        }
+    });
+    w.btnLog->click();
+    return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::optional<QApplication> application;
+    tcese::app::withBrazilianSystemDates([&] { application.emplace(argc, argv); });
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("TCE - SE"));
     tcese::app::installQtTranslations();
     QCommandLineParser cli;
@@ -132,14 +171,22 @@ int main(int argc, char** argv) {
     w.setGeometry(QRect(0, 0, 1280, 800));
     w.show();
     const QString folder = QDir(cli.value("folder")).absolutePath();
-    w.setFolderChooser([folder](QWidget*, const QString&) { return folder; });
+    w.setFolderChooser([folder](QWidget*, const QString&, const QString&) { return folder; });
 
     bool ok = true;
+    ok &= save(w, out, "tela-abertura.png");
     ok &= despesaPictures(w, out);
     w.sbgeraClick();
     w.cbmes->setCurrentIndex(cli.value("month").toInt());
     w.RzRapidFireButton1Click();
     ok &= save(w, out, "tela-inicial.png");
+    ok &= folderDialogPicture(w, folder, out);
+
+    // A folder that cannot be written: the message, and the controls back at once.
+    w.edtLocal->setText(QStringLiteral("/proc/tcese/"));
+    w.gerar->click();
+    ok &= save(w, out, "tela-erro-pasta.png");
+    w.RzRapidFireButton1Click();
 
     // Pictures and the cancel are taken by a timer that fires whenever the run lets events through.
     const QString runningIn = cli.value("running-in");
@@ -169,6 +216,7 @@ int main(int argc, char** argv) {
     // As the user sees it after scrolling back to the first files.
     w.lstArqs->scrollToTop();
     ok &= save(w, out, "tela-concluida.png");
+    ok &= previewPicture(w, out);
 
     cancelling = true;
     w.gerar->click();
