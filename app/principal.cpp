@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -137,6 +138,11 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     body->addWidget(buildSideBar());
     auto* work = new QWidget(central);
     work->setObjectName(QStringLiteral("workArea"));
+    // A palette, not a style sheet: a sheet would style every widget painted during a run.
+    QPalette workPalette = work->palette();
+    workPalette.setColor(QPalette::Window, QColor(0xe8, 0xed, 0xed));
+    work->setPalette(workPalette);
+    work->setAutoFillBackground(true);
     auto* workLayout = new QVBoxLayout(work);
     workLayout->setContentsMargins(8, 8, 8, 8);
     startHint = new QLabel(QStringLiteral("Clique em \"Gerar Arquivos\", escolha o mês, a entidade e a pasta e clique em "
@@ -152,19 +158,6 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     setCentralWidget(central);
     buildStatusBar();
 
-    setStyleSheet(
-        QStringLiteral("#header { background: #008080; }"
-                       "#header QLabel { color: white; }"
-                       "#sideBar { background: #008080; }"
-                       "#sideBar QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
-                       "  padding: 5px 8px; border-top: 1px solid #2aa; }"
-                       "#sideBar QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
-                       "  background: transparent; }"
-                       "#sideBar QPushButton:hover { background: #0a9a9a; }"
-                       "#sideBar QPushButton:pressed { background: #006868; }"
-                       "#sideBar QPushButton:disabled { color: #8fc4c4; }"
-                       "#workArea { background: #e8eded; }"));
-
     connect(&clockTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::tick);
     clockTimer_.start(100);
     tick();
@@ -176,6 +169,7 @@ QWidget* TFrmPrincipalSE::buildHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
     header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#header { background: #008080; } QLabel { color: white; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 8, 14, 8);
 
@@ -234,6 +228,15 @@ QWidget* TFrmPrincipalSE::buildSideBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("sideBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(
+        QStringLiteral("#sideBar { background: #008080; }"
+                       "QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
+                       "  padding: 5px 8px; border-top: 1px solid #2aa; }"
+                       "QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
+                       "  background: transparent; }"
+                       "QPushButton:hover { background: #0a9a9a; }"
+                       "QPushButton:pressed { background: #006868; }"
+                       "QPushButton:disabled { color: #8fc4c4; }"));
     bar->setFixedWidth(190);
     auto* col = new QVBoxLayout(bar);
     col->setContentsMargins(0, 0, 0, 10);
@@ -560,7 +563,7 @@ void TFrmPrincipalSE::closeEvent(QCloseEvent* e) {
 }
 
 bool TFrmPrincipalSE::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lstArqs->viewport() && e->type() == QEvent::Resize) {
+    if (lstArqs && watched == lstArqs->viewport() && e->type() == QEvent::Resize) {
         emptyListHint->setGeometry(lstArqs->viewport()->rect().adjusted(12, 12, -12, -12));
         return false;
     }
@@ -602,6 +605,8 @@ void TFrmPrincipalSE::forgetLastRun() {
     lstArqs->clear();
     lblResumo->clear();
     pendingP1_.reset();
+    pendingP2_.reset();
+    scrollPending_ = false;
     p1->setRange(0, 100);
     p1->setValue(0);
     p2->setRange(0, 100);
@@ -626,7 +631,7 @@ void TFrmPrincipalSE::gerarClick() {
         showMessage(MessageKind::Error, qs(e.what()));
     }
     inRun_ = false;
-    showFileProgress();
+    showProgress(true);
     if (lastRun_.outcome == RunOutcome::Failed && runControls_) {
         // The error is shown: the file it stopped in keeps what was written, and the
         // controls come back so that another folder or month can be chosen.
@@ -750,45 +755,56 @@ void TFrmPrincipalSE::fileCreated(int row, const FileRow& r) {
     auto* item = new QTreeWidgetItem;
     showRow(item, r);
     lstArqs->insertTopLevelItem(std::clamp(row, 0, lstArqs->topLevelItemCount()), item);
-    lstArqs->scrollToItem(item);
-    lstArqs->setFocus();
+    emptyListHint->hide();
+    // Followed with the bars: scrolling repaints the whole list.
+    scrollPending_ = true;
+    if (!lstArqs->hasFocus()) lstArqs->setFocus();
 }
 
 void TFrmPrincipalSE::fileClosed(int row, const FileRow& r) {
     if (QTreeWidgetItem* item = lstArqs->topLevelItem(row)) showRow(item, r);
     // A closed file is done, records or not: the current-file bar reads full.
-    pendingP1_.reset();
-    p1->setRange(0, 100);
-    p1->setValue(100);
+    pendingP1_ = {1, 1};
 }
 
-void TFrmPrincipalSE::fileProgress(long position, long maximum) {
-    // Called for every record: a bar measures its groove and repaints at once on
-    // each change, so the value waits for the next time the window is let run.
-    pendingP1_ = {position, maximum};
-}
+// The bars are set for every record and every file: a bar measures its groove and
+// repaints at once on each change, so their values wait for the next time the
+// window is let run, and are shown at most every `progressInterval_`.
+void TFrmPrincipalSE::fileProgress(long position, long maximum) { pendingP1_ = {position, maximum}; }
 
-void TFrmPrincipalSE::showFileProgress() {
-    if (!pendingP1_) return;
-    const auto [position, maximum] = *pendingP1_;
-    pendingP1_.reset();
-    if (maximum <= 0) {
-        p1->setRange(0, 100);  // 0..0 would make the bar a busy indicator
-        p1->setValue(0);
-        return;
+void TFrmPrincipalSE::overallProgress(int position, int maximum) { pendingP2_ = {position, maximum}; }
+
+void TFrmPrincipalSE::showProgress(bool now) {
+    if (!pendingP1_ && !pendingP2_ && !scrollPending_) return;
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - progressShown_ < progressInterval_) return;
+    progressShown_ = t;
+    if (pendingP1_) {
+        const auto [position, maximum] = *pendingP1_;
+        pendingP1_.reset();
+        if (maximum <= 0) {
+            p1->setRange(0, 100);  // 0..0 would make the bar a busy indicator
+            p1->setValue(0);
+        } else {
+            const long top = std::min<long>(maximum, std::numeric_limits<int>::max());
+            p1->setRange(0, static_cast<int>(top));
+            p1->setValue(static_cast<int>(std::clamp<long>(position, 0, top)));
+        }
     }
-    const long top = std::min<long>(maximum, std::numeric_limits<int>::max());
-    p1->setRange(0, static_cast<int>(top));
-    p1->setValue(static_cast<int>(std::clamp<long>(position, 0, top)));
-}
-
-void TFrmPrincipalSE::overallProgress(int position, int maximum) {
-    p2->setRange(0, maximum > 0 ? maximum : 100);
-    p2->setValue(maximum > 0 ? std::min(position, maximum) : 0);
+    if (scrollPending_ && lstArqs->topLevelItemCount() > 0) {
+        scrollPending_ = false;
+        lstArqs->scrollToItem(lstArqs->topLevelItem(lstArqs->topLevelItemCount() - 1));
+    }
+    if (pendingP2_) {
+        const auto [position, maximum] = *pendingP2_;
+        pendingP2_.reset();
+        p2->setRange(0, maximum > 0 ? maximum : 100);
+        p2->setValue(maximum > 0 ? std::min(position, maximum) : 0);
+    }
 }
 
 void TFrmPrincipalSE::processEvents() {
-    showFileProgress();
+    showProgress(false);
     QCoreApplication::processEvents();
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,6 +98,9 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
     void setCatalogues(std::span<const CatalogueStep> annual, std::span<const CatalogueStep> monthly);
+    // How often the progress bars follow the run (a tenth of a second; 0: whenever
+    // the window is let run, as tests that look at them mid-run want).
+    void setProgressInterval(std::chrono::milliseconds interval) { progressInterval_ = interval; }
 
     DataModule& dataModule() { return dm_; }
     Exporter* exporter() { return exporter_.get(); }
@@ -178,7 +182,8 @@ private:
     // A month or entity other than the listed run's: its list no longer describes them.
     void forgetLastRun();
     void showEmptyListHint();
-    void showFileProgress();
+    // The bars as the run last set them; `now`: however recently they were shown.
+    void showProgress(bool now);
 
     StartOptions options_;
     DataModule dm_;
@@ -193,6 +198,10 @@ private:
     QTimer clockTimer_;
     QDate shownDate_;
     std::optional<std::pair<long, long>> pendingP1_;  // position, maximum not shown yet
+    std::optional<std::pair<int, int>> pendingP2_;
+    bool scrollPending_ = false;  // a row was added: the list follows it
+    std::chrono::steady_clock::time_point progressShown_{};
+    std::chrono::milliseconds progressInterval_{100};
     RunResult lastRun_;
     bool shown_ = false;
     bool inRun_ = false;        // gerarClick is on the stack

@@ -128,6 +128,7 @@ protected:
         auto w = std::make_unique<TFrmPrincipalSE>(StartOptions{ini, progDir.path()});
         w->setMessageSink(std::make_unique<RecordingSink>(&shown));
         w->setCatalogues(kYear, kMonth);
+        w->setProgressInterval(std::chrono::milliseconds(0));
         if (!w->FormCreate()) return w;
         w->resize(1200, 800);
         w->show();
