@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -93,8 +95,9 @@ bool folderDialogPicture(QWidget& parent, const QString& folder, const QDir& out
     QFileDialog d(&parent, QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"), folder);
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setOption(QFileDialog::ShowDirsOnly);
     d.setViewMode(QFileDialog::Detail);
-    d.resize(760, 460);
+    d.resize(900, 420);
     d.show();
     settle(600);
     const bool ok = save(d, out, "dialogo-pasta.png");
@@ -138,6 +141,9 @@ int main(int argc, char** argv) {
     }
     const QDir out(cli.value("out"));
     QDir().mkpath(out.path());
+    // The folder the pictures choose is remembered in a scratch place, not the user's settings.
+    QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
 
     tcese::app::TFrmPrincipalSE w(tcese::app::StartOptions{cli.value("ini").toStdString(), tcese::programDir()});
     w.setMessageSink(std::make_unique<PrintingSink>());

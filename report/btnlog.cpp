@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QScrollBar>
 #include <QToolButton>
@@ -206,6 +208,9 @@ void showPreview(QWidget* parent, const RelLogReport& report) {
     const auto dlg = makePreview(printer, parent, report);
     // The dialog fits the page when shown: our zoom goes after it.
     QTimer::singleShot(0, dlg.get(), [d = dlg.get()] { setPreviewZoom(*d, 80); });
+    // Without a window manager maximising does nothing: take the screen.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dlg->setGeometry(screen->availableGeometry());
     dlg->setWindowState(dlg->windowState() | Qt::WindowMaximized);
     dlg->exec();
 }
