@@ -361,6 +361,7 @@ QWidget* TFrmPrincipalSE::buildPanel() {
     connect(CbEnt, &QComboBox::currentIndexChanged, this, &TFrmPrincipalSE::forgetLastRun);
     lblResumo = new QLabel(pnPrinc);
     lblResumo->setObjectName(QStringLiteral("lblResumo"));
+    lblResumo->setWordWrap(true);  // after a cancel it names a whole path
     col->addWidget(lblResumo);
 
     auto* legend = new QHBoxLayout;
@@ -708,11 +709,16 @@ void TFrmPrincipalSE::showRunSummary() {
     QString summary = QStringLiteral("Arquivos: ") + parts.join(QStringLiteral(", "));
     // What happened and what to do next, after the counts.
     QString incomplete;
+    QTreeWidgetItem* stopped = nullptr;
     for (int i = 0; i < lstArqs->topLevelItemCount() && exporter_; ++i) {
         QTreeWidgetItem* item = lstArqs->topLevelItem(i);
-        if (item->data(0, kStateRole).toInt() == kStateFilling)
+        if (item->data(0, kStateRole).toInt() == kStateFilling) {
             incomplete = qs(exporter_->ctx().outputDir) + item->text(0);
+            stopped = item;
+        }
     }
+    // Centred: the longer summary takes room from the list.
+    if (stopped) lstArqs->scrollToItem(stopped, QAbstractItemView::PositionAtCenter);
     const QString leftIncomplete = incomplete.isEmpty()
                                        ? QStringLiteral("nenhum arquivo ficou incompleto")
                                        : QStringLiteral("arquivo incompleto (não use): ") + incomplete;
