@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -42,14 +43,6 @@ namespace {
 
 using tcese::MessageKind;
 
-class PrintingSink : public tcese::app::MessageSink {
-public:
-    void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "[%s] %s%s%s\n", tcese::messageCaption(kind), qPrintable(tcese::app::messageText(text)),
-                     detail.isEmpty() ? "" : "\n  ", qPrintable(detail));
-    }
-};
-
 bool save(QWidget& w, const QDir& out, const char* name) {
     QCoreApplication::processEvents();
     const QString path = out.filePath(QString::fromLatin1(name));
@@ -57,6 +50,37 @@ bool save(QWidget& w, const QDir& out, const char* name) {
     std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
     return ok;
 }
+
+// Prints the boxes instead of waiting for a click; the next one, when named, is also
+// pictured as the program shows it, details open.
+class PrintingSink : public tcese::app::MessageSink {
+public:
+    explicit PrintingSink(const QDir& out) : out_(out) {}
+    void pictureNext(const char* name) { next_ = name; }
+    void show(QWidget* parent, MessageKind kind, const QString& text, const QString& detail) override {
+        std::fprintf(stderr, "[%s] %s%s%s\n", tcese::messageCaption(kind), qPrintable(tcese::app::messageText(text)),
+                     detail.isEmpty() ? "" : "\n  ", qPrintable(detail));
+        if (!next_) return;
+        QMessageBox box(kind == MessageKind::Error     ? QMessageBox::Critical
+                        : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                       : QMessageBox::Information,
+                        QString::fromUtf8(tcese::messageCaption(kind)), tcese::app::messageText(text), QMessageBox::Ok,
+                        parent);
+        if (!detail.isEmpty()) box.setDetailedText(detail);
+        box.show();
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) b->click();  // "Mostrar detalhes..."
+        ok_ &= save(box, out_, next_);
+        next_ = nullptr;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QDir out_;
+    const char* next_ = nullptr;
+    bool ok_ = true;
+};
 
 // The expense-element screen in edit mode on the demo's unmapped ficha, and its
 // lookup near a deactivated code.
@@ -146,7 +170,8 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
 
     tcese::app::TFrmPrincipalSE w(tcese::app::StartOptions{cli.value("ini").toStdString(), tcese::programDir()});
-    w.setMessageSink(std::make_unique<PrintingSink>());
+    auto* sink = new PrintingSink(out);
+    w.setMessageSink(std::unique_ptr<PrintingSink>(sink));
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.
     w.setScreen(w.SbOrc, [](tcese::app::TFrmPrincipalSE& p) {
@@ -190,6 +215,7 @@ int main(int argc, char** argv) {
 
     // A folder that cannot be written: the message, and the controls back at once.
     w.edtLocal->setText(QStringLiteral("/proc/tcese/"));
+    sink->pictureNext("mensagem-erro-pasta.png");
     w.gerar->click();
     ok &= save(w, out, "tela-erro-pasta.png");
     w.RzRapidFireButton1Click();
@@ -217,12 +243,18 @@ int main(int argc, char** argv) {
         }
     });
     watch.start();
+    sink->pictureNext("mensagem-gerados-com-erro.png");
     w.gerar->click();
     ok &= tookRunning;
     // As the user sees it after scrolling back to the first files.
     w.lstArqs->scrollToTop();
     ok &= save(w, out, "tela-concluida.png");
     ok &= previewPicture(w, out);
+    // A month without a log: which, where it was looked for, and what makes one.
+    w.cbmes->setCurrentIndex(w.cbmes->findText(QStringLiteral("01"), Qt::MatchStartsWith));
+    sink->pictureNext("mensagem-log-nao-encontrado.png");
+    w.btnLog->click();
+    w.cbmes->setCurrentIndex(cli.value("month").toInt());
 
     cancelling = true;
     w.gerar->click();
@@ -258,5 +290,5 @@ int main(int argc, char** argv) {
     lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
     lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
     lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
-    return ok ? 0 : 1;
+    return ok && sink->ok() ? 0 : 1;
 }
