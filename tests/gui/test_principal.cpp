@@ -207,6 +207,9 @@ TEST_F(WindowTest, ConnectionFailureShowsTheMessageAndEnds) {
     EXPECT_EQ(shown[0].kind, MessageKind::Error);
     EXPECT_EQ(shown[0].text, QString::fromUtf8("Erro ao Conectar com a Base de Dados!\rO Módulo será Finalizado!!"));
     EXPECT_TRUE(shown[0].detail.contains("VORA2031.FDB")) << shown[0].detail.toStdString();
+    // Firebird's English comes after a line of ours saying what it is about.
+    EXPECT_TRUE(shown[0].detail.startsWith(QString::fromUtf8("A base de dados não pôde ser aberta.")))
+        << shown[0].detail.toStdString();
     EXPECT_EQ(w.exporter(), nullptr);
     EXPECT_EQ(w.Exerc->text(), "Ex: 2031");
 }
