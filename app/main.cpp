@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/packform.h"
 #include "app/principal.h"
@@ -23,7 +24,9 @@
 
 int main(int argc, char** argv) {
     const tcese::data::EngineShutdown engineShutdown;
-    QApplication app(argc, argv);
+    std::optional<QApplication> application;
+    tcese::app::withBrazilianSystemDates([&] { application.emplace(argc, argv); });
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("TCE - SE"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tcese-gui"));
     if (!tcese::app::installQtTranslations())

@@ -1,5 +1,6 @@
 #pragma once
 // A status-bar pane whose text scrolls from right to left.
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ private:
     void step();
 
     QString text_;
+    QPixmap drawn_;  // the text, laid out once: every step only moves it
     QTimer timer_;
     int offset_ = 0;  // x of the text's left edge
 };

@@ -4,6 +4,12 @@
 
 namespace tcese::app {
 
+EngineText splitEngineText(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1String(":\n"));
+    if (at <= 0) return {text, {}};
+    return {text.left(at) + QLatin1Char('.'), text.mid(at + 2)};
+}
+
 QString messageText(const QString& text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -22,6 +22,14 @@ public:
     virtual bool ask(QWidget* parent, const QString& caption, const QString& text);
 };
 
+// An error text as the engine composes it: our own words, then, after ":\n", the
+// database's (in English) and the statement. `engine` is empty when there is none.
+struct EngineText {
+    QString ours;
+    QString engine;
+};
+EngineText splitEngineText(const QString& text);
+
 // "\r" and "\r\n" as the line breaks of a Qt label.
 QString messageText(const QString& text);
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QSettings>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -52,6 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kLaterVersion = " (disponível em uma próxima versão)";
+const char* const kSeeTheLog = "Clique em \"Visualizar Log\" para ver cada problema e onde corrigi-lo.";
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qs(const char* s) { return QString::fromUtf8(s); }
@@ -85,6 +88,21 @@ QString windowCaption(const fs::path& programDir) {
            QStringLiteral(" - Versão: ") + GetBuildInfo();
 }
 
+namespace {
+QSettings userSettings() { return QSettings(QStringLiteral("tcese"), QStringLiteral("tcese-gui")); }
+const QString kFolderKey = QStringLiteral("pastaSaida");
+}  // namespace
+
+QString rememberedFolder() {
+    const QString dir = userSettings().value(kFolderKey).toString();
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+}
+
+void rememberFolder(const QString& folder) {
+    QSettings s = userSettings();
+    s.setValue(kFolderKey, folder);
+}
+
 QIcon stateIcon(int state) {
     loadResources();
     // Loaded once: 125 rows share them.
@@ -98,7 +116,9 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
       sink_(std::make_unique<MessageSink>()),
-      chooseFolder_([](QWidget* p, const QString& title) { return QFileDialog::getExistingDirectory(p, title); }),
+      chooseFolder_([](QWidget* p, const QString& title, const QString& start) {
+          return QFileDialog::getExistingDirectory(p, title, start);
+      }),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       annual_(annualCatalogue()),
       monthly_(monthlyCatalogue()) {
@@ -119,26 +139,25 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     body->addWidget(buildSideBar());
     auto* work = new QWidget(central);
     work->setObjectName(QStringLiteral("workArea"));
+    // A palette, not a style sheet: a sheet would style every widget painted during a run.
+    QPalette workPalette = work->palette();
+    workPalette.setColor(QPalette::Window, QColor(0xe8, 0xed, 0xed));
+    work->setPalette(workPalette);
+    work->setAutoFillBackground(true);
     auto* workLayout = new QVBoxLayout(work);
     workLayout->setContentsMargins(8, 8, 8, 8);
+    startHint = new QLabel(QStringLiteral("Clique em \"Gerar Arquivos\", escolha o mês, a entidade e a pasta e clique em "
+                                          "\"Gerar\"."),
+                           work);
+    startHint->setObjectName(QStringLiteral("startHint"));
+    startHint->setAlignment(Qt::AlignCenter);
+    startHint->setWordWrap(true);
+    workLayout->addWidget(startHint, 1);
     workLayout->addWidget(buildPanel());
     body->addWidget(work, 1);
     outer->addLayout(body, 1);
     setCentralWidget(central);
     buildStatusBar();
-
-    setStyleSheet(
-        QStringLiteral("#header { background: #008080; }"
-                       "#header QLabel { color: white; }"
-                       "#sideBar { background: #008080; }"
-                       "#sideBar QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
-                       "  padding: 5px 8px; border-top: 1px solid #2aa; }"
-                       "#sideBar QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
-                       "  background: transparent; }"
-                       "#sideBar QPushButton:hover { background: #0a9a9a; }"
-                       "#sideBar QPushButton:pressed { background: #006868; }"
-                       "#sideBar QPushButton:disabled { color: #8fc4c4; }"
-                       "#workArea { background: #e8eded; }"));
 
     connect(&clockTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::tick);
     clockTimer_.start(100);
@@ -151,6 +170,7 @@ QWidget* TFrmPrincipalSE::buildHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
     header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#header { background: #008080; } QLabel { color: white; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(14, 8, 14, 8);
 
@@ -209,6 +229,15 @@ QWidget* TFrmPrincipalSE::buildSideBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("sideBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(
+        QStringLiteral("#sideBar { background: #008080; }"
+                       "QLabel[group=\"true\"] { background: #005a5a; color: white; font-weight: bold;"
+                       "  padding: 5px 8px; border-top: 1px solid #2aa; }"
+                       "QPushButton { color: white; text-align: left; padding: 6px 10px; border: none;"
+                       "  background: transparent; }"
+                       "QPushButton:hover { background: #0a9a9a; }"
+                       "QPushButton:pressed { background: #006868; }"
+                       "QPushButton:disabled { color: #8fc4c4; }"));
     bar->setFixedWidth(190);
     auto* col = new QVBoxLayout(bar);
     col->setContentsMargins(0, 0, 0, 10);
@@ -287,6 +316,7 @@ QWidget* TFrmPrincipalSE::buildPanel() {
     edtLocal = new QLineEdit(gbLocal);
     edtLocal->setObjectName(QStringLiteral("edtLocal"));
     edtLocal->setReadOnly(true);
+    edtLocal->setText(rememberedFolder());
     RzRapidFireButton1 = new QToolButton(gbLocal);
     RzRapidFireButton1->setObjectName(QStringLiteral("RzRapidFireButton1"));
     RzRapidFireButton1->setIcon(QIcon(QStringLiteral(":/icons/pasta.png")));
@@ -314,11 +344,25 @@ QWidget* TFrmPrincipalSE::buildPanel() {
     lstArqs->setColumnWidth(1, 60);
     lstArqs->setColumnWidth(2, 80);
     lstArqs->setColumnWidth(3, 100);
+    // The name takes what the list is wider than 610 px, so rows and their highlight
+    // reach the right edge.
+    lstArqs->header()->setMinimumSectionSize(60);
+    lstArqs->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lstArqs->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lstArqs->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     col->addWidget(lstArqs, 1);
+    emptyListHint = new QLabel(QStringLiteral("Escolha o mês, a entidade e a pasta e clique em \"Gerar\"."),
+                               lstArqs->viewport());
+    emptyListHint->setObjectName(QStringLiteral("emptyListHint"));
+    emptyListHint->setAlignment(Qt::AlignCenter);
+    emptyListHint->setWordWrap(true);
+    emptyListHint->setForegroundRole(QPalette::PlaceholderText);
+    lstArqs->viewport()->installEventFilter(this);
+    connect(cbmes, &QComboBox::currentIndexChanged, this, &TFrmPrincipalSE::forgetLastRun);
+    connect(CbEnt, &QComboBox::currentIndexChanged, this, &TFrmPrincipalSE::forgetLastRun);
     lblResumo = new QLabel(pnPrinc);
     lblResumo->setObjectName(QStringLiteral("lblResumo"));
+    lblResumo->setWordWrap(true);  // after a cancel it names a whole path
     col->addWidget(lblResumo);
 
     auto* legend = new QHBoxLayout;
@@ -407,9 +451,14 @@ void TFrmPrincipalSE::buildStatusBar() {
 }
 
 void TFrmPrincipalSE::tick() {
+    // A label's new text lays the status bar out again: only when it changes.
     const QDateTime n = QDateTime::currentDateTime();
-    clockPane->setText(n.time().toString(QStringLiteral("H:mm:ss")));
-    datePane->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n.date(), QLocale::LongFormat));
+    const QString time = n.time().toString(QStringLiteral("H:mm:ss"));
+    if (clockPane->text() != time) clockPane->setText(time);
+    if (n.date() != shownDate_) {
+        shownDate_ = n.date();
+        datePane->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n.date(), QLocale::LongFormat));
+    }
 }
 
 void TFrmPrincipalSE::setMessageSink(std::unique_ptr<MessageSink> sink) {
@@ -464,11 +513,15 @@ bool TFrmPrincipalSE::FormCreate() {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(messageText(qs(kConnectError))), e.what());
         // Advice on what to do goes in the box itself; the engine's text under the details.
         const auto* db = dynamic_cast<const DatabaseError*>(&e);
+        // Firebird's own words are English: a line of ours says what they are about.
+        const QString said = db && !db->reason().empty()
+                                 ? QStringLiteral("A base de dados não pôde ser aberta. Resposta do Firebird (em inglês):\n")
+                                 : QString();
         if (db && !db->advice().empty()) {
             showMessage(MessageKind::Error, qs(kConnectError) + QStringLiteral("\r\r") + qs(db->advice()),
-                        qs(db->technical()));
+                        said + qs(db->technical()));
         } else {
-            showMessage(MessageKind::Error, qs(kConnectError), qs(e.what()));
+            showMessage(MessageKind::Error, qs(kConnectError), said + qs(e.what()));
         }
         return false;
     }
@@ -512,6 +565,10 @@ void TFrmPrincipalSE::closeEvent(QCloseEvent* e) {
 }
 
 bool TFrmPrincipalSE::eventFilter(QObject* watched, QEvent* e) {
+    if (lstArqs && watched == lstArqs->viewport() && e->type() == QEvent::Resize) {
+        emptyListHint->setGeometry(lstArqs->viewport()->rect().adjusted(12, 12, -12, -12));
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         if (watched == Image2) {
             Image2Click();
@@ -532,15 +589,34 @@ void TFrmPrincipalSE::Image1Click() {
 void TFrmPrincipalSE::Image2Click() { openUrl_(QUrl(qs(kCourtSite))); }
 
 void TFrmPrincipalSE::sbgeraClick() {
+    startHint->hide();
     pnPrinc->setEnabled(true);
     pnPrinc->show();
 }
 
 void TFrmPrincipalSE::RzRapidFireButton1Click() {
-    const QString dir = chooseFolder_(this, QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"));
+    const QString start = edtLocal->text().isEmpty() ? rememberedFolder() : edtLocal->text();
+    const QString dir = chooseFolder_(this, QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"), start);
     if (dir.isEmpty()) return;
     edtLocal->setText(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+    rememberFolder(edtLocal->text());
 }
+
+void TFrmPrincipalSE::forgetLastRun() {
+    if (runControls_ || inRun_) return;
+    lstArqs->clear();
+    lblResumo->clear();
+    pendingP1_.reset();
+    pendingP2_.reset();
+    scrollPending_ = false;
+    p1->setRange(0, 100);
+    p1->setValue(0);
+    p2->setRange(0, 100);
+    p2->setValue(0);
+    showEmptyListHint();
+}
+
+void TFrmPrincipalSE::showEmptyListHint() { emptyListHint->setVisible(lstArqs->topLevelItemCount() == 0); }
 
 void TFrmPrincipalSE::gerarClick() {
     // A click that reaches us while a cancelled run is still unwinding waits for nothing: it is dropped.
@@ -557,6 +633,13 @@ void TFrmPrincipalSE::gerarClick() {
         showMessage(MessageKind::Error, qs(e.what()));
     }
     inRun_ = false;
+    showProgress(true);
+    if (lastRun_.outcome == RunOutcome::Failed && runControls_) {
+        // The error is shown: the file it stopped in keeps what was written, and the
+        // controls come back so that another folder or month can be chosen.
+        exporter_->closeExportFile();
+        setRunControls(false);
+    }
     showRunSummary();
     if (lastRun_.outcome == RunOutcome::NoMonth) cbmes->setFocus();
     if (lastRun_.outcome == RunOutcome::NoFolder) edtLocal->setFocus();
@@ -568,6 +651,7 @@ void TFrmPrincipalSE::FecharClick() {
         // Hidden and disabled; the controls keep their own state for the next show.
         pnPrinc->hide();
         pnPrinc->setEnabled(false);
+        startHint->show();
         return;
     }
     if (!exporter_ || exporter_->ctx().cancelRequested) return;
@@ -611,6 +695,7 @@ void TFrmPrincipalSE::showRunSummary() {
         if (state >= 0 && state < 4) ++count[state];
         if (state == kStateWithErrors && !firstWithErrors) firstWithErrors = item;
     }
+    showEmptyListHint();
     if (lstArqs->topLevelItemCount() == 0) {
         lblResumo->clear();
         return;
@@ -622,7 +707,38 @@ void TFrmPrincipalSE::showRunSummary() {
                          many(count[kStateSuccess], "gerado com sucesso", "gerados com sucesso"),
                          many(count[kStateNoRecords], "sem registros", "sem registros")};
     if (count[kStateFilling] > 0) parts << many(count[kStateFilling], "incompleto", "incompletos");
-    lblResumo->setText(QStringLiteral("Arquivos: ") + parts.join(QStringLiteral(", ")));
+    QString summary = QStringLiteral("Arquivos: ") + parts.join(QStringLiteral(", "));
+    // What happened and what to do next, after the counts.
+    QString incomplete;
+    QTreeWidgetItem* stopped = nullptr;
+    for (int i = 0; i < lstArqs->topLevelItemCount() && exporter_; ++i) {
+        QTreeWidgetItem* item = lstArqs->topLevelItem(i);
+        if (item->data(0, kStateRole).toInt() == kStateFilling) {
+            incomplete = qs(exporter_->ctx().outputDir) + item->text(0);
+            stopped = item;
+        }
+    }
+    // Centred: the longer summary takes room from the list.
+    if (stopped) lstArqs->scrollToItem(stopped, QAbstractItemView::PositionAtCenter);
+    const QString leftIncomplete = incomplete.isEmpty()
+                                       ? QStringLiteral("nenhum arquivo ficou incompleto")
+                                       : QStringLiteral("arquivo incompleto (não use): ") + incomplete;
+    switch (lastRun_.outcome) {
+        case RunOutcome::Completed:
+            if (lastRun_.hadErrors) summary += QStringLiteral(". ") + qs(kSeeTheLog);
+            break;
+        case RunOutcome::Cancelled:
+            summary = QStringLiteral("Geração cancelada; o log não foi salvo; ") + leftIncomplete +
+                      QStringLiteral(". ") + summary;
+            break;
+        case RunOutcome::Failed:
+            summary = QStringLiteral("Geração interrompida por erro; o log não foi salvo; ") + leftIncomplete +
+                      QStringLiteral(". ") + summary;
+            break;
+        default:
+            break;
+    }
+    lblResumo->setText(summary);
     // After a complete run the user goes first to what needs correcting; after a
     // cancel or an error the list stays on the file where the run stopped.
     if (firstWithErrors && lastRun_.outcome == RunOutcome::Completed) {
@@ -646,33 +762,76 @@ void TFrmPrincipalSE::fileCreated(int row, const FileRow& r) {
     auto* item = new QTreeWidgetItem;
     showRow(item, r);
     lstArqs->insertTopLevelItem(std::clamp(row, 0, lstArqs->topLevelItemCount()), item);
-    lstArqs->scrollToItem(item);
-    lstArqs->setFocus();
+    emptyListHint->hide();
+    // Followed with the bars: scrolling repaints the whole list.
+    scrollPending_ = true;
+    if (!lstArqs->hasFocus()) lstArqs->setFocus();
 }
 
 void TFrmPrincipalSE::fileClosed(int row, const FileRow& r) {
     if (QTreeWidgetItem* item = lstArqs->topLevelItem(row)) showRow(item, r);
+    // A closed file is done, records or not: the current-file bar reads full.
+    pendingP1_ = {1, 1};
 }
 
-void TFrmPrincipalSE::fileProgress(long position, long maximum) {
-    if (maximum <= 0) {
-        p1->setRange(0, 100);  // 0..0 would make the bar a busy indicator
-        p1->setValue(0);
+// The bars are set for every record and every file: a bar measures its groove and
+// repaints at once on each change, so their values wait for the next time the
+// window is let run, and are shown at most every `progressInterval_`.
+void TFrmPrincipalSE::fileProgress(long position, long maximum) { pendingP1_ = {position, maximum}; }
+
+void TFrmPrincipalSE::overallProgress(int position, int maximum) { pendingP2_ = {position, maximum}; }
+
+void TFrmPrincipalSE::showProgress(bool now) {
+    if (!pendingP1_ && !pendingP2_ && !scrollPending_) return;
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - progressShown_ < progressInterval_) return;
+    progressShown_ = t;
+    if (pendingP1_) {
+        const auto [position, maximum] = *pendingP1_;
+        pendingP1_.reset();
+        if (maximum <= 0) {
+            p1->setRange(0, 100);  // 0..0 would make the bar a busy indicator
+            p1->setValue(0);
+        } else {
+            const long top = std::min<long>(maximum, std::numeric_limits<int>::max());
+            p1->setRange(0, static_cast<int>(top));
+            p1->setValue(static_cast<int>(std::clamp<long>(position, 0, top)));
+        }
+    }
+    if (scrollPending_ && lstArqs->topLevelItemCount() > 0) {
+        scrollPending_ = false;
+        lstArqs->scrollToItem(lstArqs->topLevelItem(lstArqs->topLevelItemCount() - 1));
+    }
+    if (pendingP2_) {
+        const auto [position, maximum] = *pendingP2_;
+        pendingP2_.reset();
+        p2->setRange(0, maximum > 0 ? maximum : 100);
+        p2->setValue(maximum > 0 ? std::min(position, maximum) : 0);
+    }
+}
+
+void TFrmPrincipalSE::processEvents() {
+    showProgress(false);
+    QCoreApplication::processEvents();
+}
+
+void TFrmPrincipalSE::message(MessageKind kind, const std::string& text) {
+    const QString t = qs(text);
+    if (t == QLatin1String("Arquivos Gerados com Erro!")) {
+        showMessage(kind, t, qs(kSeeTheLog));
         return;
     }
-    const long top = std::min<long>(maximum, std::numeric_limits<int>::max());
-    p1->setRange(0, static_cast<int>(top));
-    p1->setValue(static_cast<int>(std::clamp<long>(position, 0, top)));
+    if (kind == MessageKind::Error) {
+        const EngineText split = splitEngineText(t);
+        if (!split.engine.isEmpty()) {
+            showMessage(kind, split.ours,
+                        QStringLiteral("A geração parou neste erro. Resposta da base de dados (em inglês):\n") +
+                            split.engine);
+            return;
+        }
+    }
+    showMessage(kind, t);
 }
-
-void TFrmPrincipalSE::overallProgress(int position, int maximum) {
-    p2->setRange(0, maximum > 0 ? maximum : 100);
-    p2->setValue(maximum > 0 ? std::min(position, maximum) : 0);
-}
-
-void TFrmPrincipalSE::processEvents() { QCoreApplication::processEvents(); }
-
-void TFrmPrincipalSE::message(MessageKind kind, const std::string& text) { showMessage(kind, qs(text)); }
 
 void TFrmPrincipalSE::runStateChanged(bool running) { setRunControls(running); }
 

@@ -2,14 +2,18 @@
 // The main window: header band, side bar, generation panel and status bar. It
 // owns the database connection, its record sets and the run's side (Exporter),
 // and shows a run as its RunObserver.
+#include <QDate>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "app/messagesink.h"
 #include "config/settings.h"
@@ -58,6 +62,11 @@ QString GetBuildInfo();
 // + its modification date and time + " - Versão: " + version; else "FrmPrincipalSE".
 QString windowCaption(const std::filesystem::path& programDir);
 
+// The output folder chosen last, kept per user between sessions; empty when none
+// was chosen or it is gone.
+QString rememberedFolder();
+void rememberFolder(const QString& folder);
+
 // The icon of a file state (0..3).
 QIcon stateIcon(int state);
 
@@ -83,11 +92,15 @@ public:
     // Replaceable for tests: message boxes, the folder dialog and the web browser.
     void setMessageSink(std::unique_ptr<MessageSink> sink);
     MessageSink& messageSink() { return *sink_; }
-    using FolderChooser = std::function<QString(QWidget* parent, const QString& title)>;
+    // `start`: the folder the dialog opens in (the one chosen last, remembered between sessions).
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
     using UrlOpener = std::function<void(const QUrl&)>;
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
     void setCatalogues(std::span<const CatalogueStep> annual, std::span<const CatalogueStep> monthly);
+    // How often the progress bars follow the run (a tenth of a second; 0: whenever
+    // the window is let run, as tests that look at them mid-run want).
+    void setProgressInterval(std::chrono::milliseconds interval) { progressInterval_ = interval; }
 
     DataModule& dataModule() { return dm_; }
     Exporter* exporter() { return exporter_.get(); }
@@ -105,7 +118,9 @@ public:
     QLineEdit* edtLocal = nullptr;
     QToolButton* RzRapidFireButton1 = nullptr;
     QTreeWidget* lstArqs = nullptr;
-    QLabel* lblResumo = nullptr;  // under the list: the files of the last run by state
+    QLabel* lblResumo = nullptr;  // under the list: the files of the last run by state, and what to do next
+    QLabel* emptyListHint = nullptr;  // over the empty list: how to start a run
+    QLabel* startHint = nullptr;      // the work area while the panel is hidden
     QProgressBar* p1 = nullptr;
     QProgressBar* p2 = nullptr;
     QPushButton* btnLog = nullptr;
@@ -164,6 +179,11 @@ private:
     void showRunSummary();
     void tick();
     void showMessage(MessageKind kind, const QString& text, const QString& detail = {});
+    // A month or entity other than the listed run's: its list no longer describes them.
+    void forgetLastRun();
+    void showEmptyListHint();
+    // The bars as the run last set them; `now`: however recently they were shown.
+    void showProgress(bool now);
 
     StartOptions options_;
     DataModule dm_;
@@ -176,6 +196,12 @@ private:
     std::vector<std::pair<QPushButton*, ScreenOpener>> screens_;
     ScreenOpener logViewer_;
     QTimer clockTimer_;
+    QDate shownDate_;
+    std::optional<std::pair<long, long>> pendingP1_;  // position, maximum not shown yet
+    std::optional<std::pair<int, int>> pendingP2_;
+    bool scrollPending_ = false;  // a row was added: the list follows it
+    std::chrono::steady_clock::time_point progressShown_{};
+    std::chrono::milliseconds progressInterval_{100};
     RunResult lastRun_;
     bool shown_ = false;
     bool inRun_ = false;        // gerarClick is on the stack

@@ -6,15 +6,21 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/principal.h"
 #include "app/translations.h"
@@ -37,14 +43,6 @@ namespace {
 
 using tcese::MessageKind;
 
-class PrintingSink : public tcese::app::MessageSink {
-public:
-    void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "[%s] %s%s%s\n", tcese::messageCaption(kind), qPrintable(tcese::app::messageText(text)),
-                     detail.isEmpty() ? "" : "\n  ", qPrintable(detail));
-    }
-};
-
 bool save(QWidget& w, const QDir& out, const char* name) {
     QCoreApplication::processEvents();
     const QString path = out.filePath(QString::fromLatin1(name));
@@ -52,6 +50,37 @@ bool save(QWidget& w, const QDir& out, const char* name) {
     std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
     return ok;
 }
+
+// Prints the boxes instead of waiting for a click; the next one, when named, is also
+// pictured as the program shows it, details open.
+class PrintingSink : public tcese::app::MessageSink {
+public:
+    explicit PrintingSink(const QDir& out) : out_(out) {}
+    void pictureNext(const char* name) { next_ = name; }
+    void show(QWidget* parent, MessageKind kind, const QString& text, const QString& detail) override {
+        std::fprintf(stderr, "[%s] %s%s%s\n", tcese::messageCaption(kind), qPrintable(tcese::app::messageText(text)),
+                     detail.isEmpty() ? "" : "\n  ", qPrintable(detail));
+        if (!next_) return;
+        QMessageBox box(kind == MessageKind::Error     ? QMessageBox::Critical
+                        : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                       : QMessageBox::Information,
+                        QString::fromUtf8(tcese::messageCaption(kind)), tcese::app::messageText(text), QMessageBox::Ok,
+                        parent);
+        if (!detail.isEmpty()) box.setDetailedText(detail);
+        box.show();
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) b->click();  // "Mostrar detalhes..."
+        ok_ &= save(box, out_, next_);
+        next_ = nullptr;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QDir out_;
+    const char* next_ = nullptr;
+    bool ok_ = true;
+};
 
 // The expense-element screen in edit mode on the demo's unmapped ficha, and its
 // lookup near a deactivated code.
@@ -78,10 +107,47 @@ bool despesaPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
     return ok && tookLookup;
 }
 
+// Waits `ms` with the event loop running (a file dialog lists its folder meanwhile).
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The folder dialog as "Selecione a Pasta..." opens it, in the detail view.
+bool folderDialogPicture(QWidget& parent, const QString& folder, const QDir& out) {
+    QFileDialog d(&parent, QStringLiteral("Selecione a Pasta onde os Arquivos Serão Gerados"), folder);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    d.setViewMode(QFileDialog::Detail);
+    d.resize(900, 420);
+    d.show();
+    settle(600);
+    const bool ok = save(d, out, "dialogo-pasta.png");
+    d.reject();
+    return ok;
+}
+
+// The log preview as it opens: the active modal window, taken once it has settled.
+bool previewPicture(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
+    bool took = false;
+    QTimer::singleShot(800, &w, [&] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            took = save(*d, out, "relatorio-preview.png");
+            d->close();
+        }
+    });
+    w.btnLog->click();
+    return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::optional<QApplication> application;
+    tcese::app::withBrazilianSystemDates([&] { application.emplace(argc, argv); });
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("TCE - SE"));
     tcese::app::installQtTranslations();
     QCommandLineParser cli;
@@ -99,9 +165,13 @@ int main(int argc, char** argv) {
     }
     const QDir out(cli.value("out"));
     QDir().mkpath(out.path());
+    // The folder the pictures choose is remembered in a scratch place, not the user's settings.
+    QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
 
     tcese::app::TFrmPrincipalSE w(tcese::app::StartOptions{cli.value("ini").toStdString(), tcese::programDir()});
-    w.setMessageSink(std::make_unique<PrintingSink>());
+    auto* sink = new PrintingSink(out);
+    w.setMessageSink(std::unique_ptr<PrintingSink>(sink));
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.
     w.setScreen(w.SbOrc, [](tcese::app::TFrmPrincipalSE& p) {
@@ -132,14 +202,23 @@ int main(int argc, char** argv) {
     w.setGeometry(QRect(0, 0, 1280, 800));
     w.show();
     const QString folder = QDir(cli.value("folder")).absolutePath();
-    w.setFolderChooser([folder](QWidget*, const QString&) { return folder; });
+    w.setFolderChooser([folder](QWidget*, const QString&, const QString&) { return folder; });
 
     bool ok = true;
+    ok &= save(w, out, "tela-abertura.png");
     ok &= despesaPictures(w, out);
     w.sbgeraClick();
     w.cbmes->setCurrentIndex(cli.value("month").toInt());
     w.RzRapidFireButton1Click();
     ok &= save(w, out, "tela-inicial.png");
+    ok &= folderDialogPicture(w, folder, out);
+
+    // A folder that cannot be written: the message, and the controls back at once.
+    w.edtLocal->setText(QStringLiteral("/proc/tcese/"));
+    sink->pictureNext("mensagem-erro-pasta.png");
+    w.gerar->click();
+    ok &= save(w, out, "tela-erro-pasta.png");
+    w.RzRapidFireButton1Click();
 
     // Pictures and the cancel are taken by a timer that fires whenever the run lets events through.
     const QString runningIn = cli.value("running-in");
@@ -164,11 +243,18 @@ int main(int argc, char** argv) {
         }
     });
     watch.start();
+    sink->pictureNext("mensagem-gerados-com-erro.png");
     w.gerar->click();
     ok &= tookRunning;
     // As the user sees it after scrolling back to the first files.
     w.lstArqs->scrollToTop();
     ok &= save(w, out, "tela-concluida.png");
+    ok &= previewPicture(w, out);
+    // A month without a log: which, where it was looked for, and what makes one.
+    w.cbmes->setCurrentIndex(w.cbmes->findText(QStringLiteral("01"), Qt::MatchStartsWith));
+    sink->pictureNext("mensagem-log-nao-encontrado.png");
+    w.btnLog->click();
+    w.cbmes->setCurrentIndex(cli.value("month").toInt());
 
     cancelling = true;
     w.gerar->click();
@@ -204,5 +290,5 @@ int main(int argc, char** argv) {
     lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
     lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
     lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
-    return ok ? 0 : 1;
+    return ok && sink->ok() ? 0 : 1;
 }

@@ -86,8 +86,11 @@ double sum(const std::vector<double>& v) {
 struct Problem {
     Wrapped descricao;
     Wrapped resolver;
+    // A problem without a resolution prints none: no blank line under its description.
+    bool hasResolution() const { return !resolver.lines.empty(); }
     double height() const {
-        return kPad + sum(descricao.lines) + kPad + sum(resolver.lines) + 2 * kPad + kProblemFooterHeight;
+        return kPad + sum(descricao.lines) + (hasResolution() ? kPad + sum(resolver.lines) : 0.0) + 2 * kPad +
+               kProblemFooterHeight;
     }
     double minStart() const { return kPad + descricao.lines.front(); }
 };
@@ -169,8 +172,10 @@ private:
         keepTogether(p.height(), p.minStart());
         y_ += kPad;
         paragraph(p.descricao, Qt::red);
-        y_ += kPad;
-        paragraph(p.resolver, Qt::black);
+        if (p.hasResolution()) {
+            y_ += kPad;
+            paragraph(p.resolver, Qt::black);
+        }
         if (room() < 2 * kPad) newPage();
         y_ += 2 * kPad;
         rule(Band::ProblemHeader, y_ - kPad, kMargin, kBandWidth, 0.5, Qt::DotLine);
@@ -384,8 +389,10 @@ ReportLayout layoutRelLog(const std::vector<LogRow>& rows, const ReportHeader& h
         if (newFile) files.push_back({r.arquivo, {}});
         if (newLine) files.back().lines.push_back({r.linha, {}});
         if (newProblem) {
-            files.back().lines.back().problems.push_back({measureParagraph(r.descricao, font, kTextWidth, device),
-                                                          measureParagraph(r.resolver, font, kTextWidth, device)});
+            Wrapped resolver;
+            if (!r.resolver.trimmed().isEmpty()) resolver = measureParagraph(r.resolver, font, kTextWidth, device);
+            files.back().lines.back().problems.push_back(
+                {measureParagraph(r.descricao, font, kTextWidth, device), std::move(resolver)});
         }
         prev = &r;
     }

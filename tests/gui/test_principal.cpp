@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "app/marquee.h"
@@ -90,6 +91,11 @@ constexpr FieldSpec kBrokenFields[] = {{"VALOR", 10, "V2"}};
 constexpr FileFormat kFailsAfterHeader{
     "Quebra", {kBrokenFields}, [](const Period&) { return std::string("select 'x' as VALOR from rdb$database"); }};
 
+// A table the database does not have: the run stops on Firebird's (English) error.
+constexpr FieldSpec kBadQueryFields[] = {{"X", 1, "T"}};
+constexpr FileFormat kBadQuery{
+    "Ruim", {kBadQueryFields}, [](const Period&) { return std::string("select X from TABELA_QUE_NAO_EXISTE"); }};
+
 const CatalogueStep kMonth[] = {
     {1, "Erros", kFileWithProblem},
     {2, "Dez", tenRecords("Dez")},
@@ -108,6 +114,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gOnRecord = nullptr;
+        rememberFolder({});
         ini = db.installAsYear("2007");
         db.exec(
             "insert into CADCLI (MEXER) values ('2007');"
@@ -122,6 +129,7 @@ protected:
         auto w = std::make_unique<TFrmPrincipalSE>(StartOptions{ini, progDir.path()});
         w->setMessageSink(std::make_unique<RecordingSink>(&shown));
         w->setCatalogues(kYear, kMonth);
+        w->setProgressInterval(std::chrono::milliseconds(0));
         if (!w->FormCreate()) return w;
         w->resize(1200, 800);
         w->show();
@@ -132,7 +140,8 @@ protected:
         auto w = start();
         QTest::mouseClick(w->sbgera, Qt::LeftButton);
         w->cbmes->setCurrentIndex(monthIndex);
-        w->setFolderChooser([this](QWidget*, const QString&) { return QString::fromStdString(out.path().string()); });
+        w->setFolderChooser(
+            [this](QWidget*, const QString&, const QString&) { return QString::fromStdString(out.path().string()); });
         QTest::mouseClick(w->RzRapidFireButton1, Qt::LeftButton);
         return w;
     }
@@ -199,6 +208,9 @@ TEST_F(WindowTest, ConnectionFailureShowsTheMessageAndEnds) {
     EXPECT_EQ(shown[0].kind, MessageKind::Error);
     EXPECT_EQ(shown[0].text, QString::fromUtf8("Erro ao Conectar com a Base de Dados!\rO Módulo será Finalizado!!"));
     EXPECT_TRUE(shown[0].detail.contains("VORA2031.FDB")) << shown[0].detail.toStdString();
+    // Firebird's English comes after a line of ours saying what it is about.
+    EXPECT_TRUE(shown[0].detail.startsWith(QString::fromUtf8("A base de dados não pôde ser aberta.")))
+        << shown[0].detail.toStdString();
     EXPECT_EQ(w.exporter(), nullptr);
     EXPECT_EQ(w.Exerc->text(), "Ex: 2031");
 }
@@ -348,7 +360,7 @@ TEST_F(WindowTest, PanelHiddenAtStartShownByGerarArquivos) {
     EXPECT_FALSE(w->btnLog->isEnabled());
     const char* headers[] = {"Arquivo Gerado", "Linhas", "Data", "Tamanho"};
     for (int c = 0; c < 4; ++c) EXPECT_EQ(w->lstArqs->headerItem()->text(c), headers[c]);
-    EXPECT_EQ(w->lstArqs->columnWidth(0), 370);
+    EXPECT_GE(w->lstArqs->columnWidth(0), 370);
     EXPECT_EQ(w->lstArqs->columnWidth(2), 80);
     EXPECT_EQ(w->lstArqs->columnWidth(3), 100);
     for (int s = 0; s < 4; ++s) {
@@ -386,7 +398,7 @@ TEST_F(WindowTest, FolderButtonFillsTheFolderBox) {
     };
     QString title;
     for (const Case& c : cases) {
-        w->setFolderChooser([&](QWidget*, const QString& t) {
+        w->setFolderChooser([&](QWidget*, const QString& t, const QString&) {
             title = t;
             return c.chosen;
         });
@@ -439,7 +451,9 @@ TEST_F(WindowTest, MonthlyRunFillsTheListWithStateIcons) {
         EXPECT_FALSE(w->SbUnid->isEnabled());
         EXPECT_EQ(states(*w), (std::vector<int>{kStateWithErrors, kStateFilling}));
         EXPECT_EQ(w->p1->maximum(), 10);
-        EXPECT_EQ(w->p1->value(), 5);
+        // The records written as of the last time the window was let run.
+        EXPECT_GE(w->p1->value(), 4);
+        EXPECT_LE(w->p1->value(), 5);
         EXPECT_EQ(w->p2->maximum(), 3);
         EXPECT_EQ(w->p2->value(), 1);
     };
@@ -462,6 +476,12 @@ TEST_F(WindowTest, MonthlyRunFillsTheListWithStateIcons) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::Error);
     EXPECT_EQ(shown[0].text, "Arquivos Gerados com Erro!");
+    // What to do next: under the box's details and on the counts line.
+    EXPECT_TRUE(shown[0].detail.contains("\"Visualizar Log\"")) << shown[0].detail.toStdString();
+    EXPECT_TRUE(w->lblResumo->text().contains("\"Visualizar Log\"")) << w->lblResumo->text().toStdString();
+    // The last file is done: the current-file bar reads full.
+    EXPECT_EQ(w->p1->value(), w->p1->maximum());
+    EXPECT_GT(w->p1->maximum(), 0);
     expectRunControls(*w, false);
     EXPECT_TRUE(w->SbUnid->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(db.dir() / "ARQ2007" / "LOG032007.XML"));
@@ -506,29 +526,84 @@ TEST_F(WindowTest, CancelLeavesTheCurrentRowFillingAndBringsTheControlsBack) {
     EXPECT_EQ(states(*w), (std::vector<int>{kStateWithErrors, kStateSuccess, kStateNoRecords}));
 }
 
-TEST_F(WindowTest, ErrorStopsTheRunUntilCancelar) {
+// A run stopped by an error: the message says what, the controls come back at once
+// and the counts line names the file left incomplete.
+TEST_F(WindowTest, ErrorStopsTheRunAndBringsTheControlsBack) {
+    struct Case {
+        const char* name;
+        std::span<const CatalogueStep> steps;
+        QString folder;  // empty: the test's folder
+        const char* says;
+        std::vector<int> states;
+        const char* incomplete;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"field", kBroken, {}, "Quebra.txt", {kStateNoRecords, kStateFilling}, "Mensal/Quebra.txt"},
+        {"folder", kMonth, "/proc/tcese-nao-pode/", "Escolha outra pasta", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        auto w = ready();
+        w->setCatalogues(kYear, c.steps);
+        if (!c.folder.isEmpty()) w->edtLocal->setText(c.folder);
+        QTest::mouseClick(w->gerar, Qt::LeftButton);
+
+        EXPECT_EQ(w->lastRun().outcome, RunOutcome::Failed);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, MessageKind::Error);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.says))) << shown[0].text.toStdString();
+        EXPECT_EQ(states(*w), c.states);
+        expectRunControls(*w, false);
+        EXPECT_FALSE(w->exporter()->fileOpen());
+        if (c.incomplete) {
+            EXPECT_EQ(readBytes(out.path() / "Mensal" / "Quebra.txt"), "1200703\r\n");
+            EXPECT_TRUE(w->lblResumo->text().contains(QString::fromUtf8("interrompida por erro")))
+                << w->lblResumo->text().toStdString();
+            EXPECT_TRUE(w->lblResumo->text().contains(QString::fromStdString(out.str()) + c.incomplete))
+                << w->lblResumo->text().toStdString();
+        }
+
+        // Another folder and the run goes through; "Fecha&r" then closes the panel.
+        shown.clear();
+        w->setCatalogues(kYear, kMonth);
+        QTest::mouseClick(w->RzRapidFireButton1, Qt::LeftButton);
+        QTest::mouseClick(w->gerar, Qt::LeftButton);
+        EXPECT_EQ(w->lastRun().outcome, RunOutcome::Completed);
+        QTest::mouseClick(w->Fechar, Qt::LeftButton);
+        EXPECT_FALSE(w->pnPrinc->isVisible());
+    }
+}
+
+// A query the database refuses: our words in the box, the database's English under
+// the details after a line of ours.
+TEST_F(WindowTest, DatabaseErrorInARunKeepsEnglishInTheDetails) {
+    const CatalogueStep badQuery[] = {{1, "Ruim", kBadQuery}};
     auto w = ready();
-    w->setCatalogues(kYear, kBroken);
+    w->setCatalogues(kYear, badQuery);
     QTest::mouseClick(w->gerar, Qt::LeftButton);
-
-    EXPECT_EQ(w->lastRun().outcome, RunOutcome::Failed);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, MessageKind::Error);
-    EXPECT_TRUE(shown[0].text.contains("Quebra.txt")) << shown[0].text.toStdString();
-    EXPECT_EQ(states(*w), (std::vector<int>{kStateNoRecords, kStateFilling}));
-    expectRunControls(*w, true);
-    ASSERT_TRUE(w->exporter()->fileOpen());
+    EXPECT_TRUE(shown[0].text.contains("Ruim.txt")) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains("Table unknown")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].detail.startsWith(QString::fromUtf8("A geração parou neste erro."))) << shown[0].detail.toStdString();
+    EXPECT_TRUE(shown[0].detail.contains("Table unknown")) << shown[0].detail.toStdString();
+}
 
-    shown.clear();
-    QTest::mouseClick(w->Fechar, Qt::LeftButton);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, QString::fromUtf8("Operação Cancelada!"));
-    expectRunControls(*w, false);
-    EXPECT_FALSE(w->exporter()->fileOpen());
-    EXPECT_EQ(states(*w), (std::vector<int>{kStateNoRecords, kStateFilling}));
-    EXPECT_EQ(readBytes(out.path() / "Mensal" / "Quebra.txt"), "1200703\r\n");
-    // The panel stays: this click was the cancel, not a close.
-    EXPECT_TRUE(w->pnPrinc->isVisible());
+TEST(EngineText, OurWordsApartFromTheDatabases) {
+    struct Case {
+        QString text, ours, engine;
+    };
+    const Case cases[] = {
+        {"Erro ao gerar o arquivo A.txt: Erro ao executar:\nDynamic SQL Error\nComando SQL: select",
+         "Erro ao gerar o arquivo A.txt: Erro ao executar.", "Dynamic SQL Error\nComando SQL: select"},
+        {"Operação Cancelada!", "Operação Cancelada!", ""},
+        {"linha 1\nlinha 2", "linha 1\nlinha 2", ""},
+    };
+    for (const Case& c : cases) {
+        const EngineText t = splitEngineText(c.text);
+        EXPECT_EQ(t.ours, c.ours) << c.text.toStdString();
+        EXPECT_EQ(t.engine, c.engine) << c.text.toStdString();
+    }
 }
 
 TEST_F(WindowTest, ClosingTheWindowDuringARunStopsItFirst) {
@@ -568,7 +643,8 @@ TEST_F(WindowTest, AfterARunTheFirstFileWithErrorsIsSelectedAndTheStatesCounted)
     EXPECT_EQ(w->lstArqs->currentItem(), first);
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(w->lstArqs->viewport()->rect().contains(w->lstArqs->visualItemRect(first).center()));
-    EXPECT_EQ(w->lblResumo->text(), "Arquivos: 1 com erros, 1 gerado com sucesso, 40 sem registros");
+    EXPECT_TRUE(w->lblResumo->text().startsWith("Arquivos: 1 com erros, 1 gerado com sucesso, 40 sem registros. "))
+        << w->lblResumo->text().toStdString();
     // The final message is the run's own.
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Arquivos Gerados com Erro!");
@@ -583,7 +659,11 @@ TEST_F(WindowTest, CancelledRunCountsTheIncompleteFile) {
     // The list stays on the file where the run stopped.
     const QTreeWidgetItem* stopped = w->lstArqs->topLevelItem(1);
     EXPECT_TRUE(w->lstArqs->viewport()->rect().contains(w->lstArqs->visualItemRect(stopped).center()));
-    EXPECT_EQ(w->lblResumo->text(), "Arquivos: 1 com erros, 0 gerados com sucesso, 0 sem registros, 1 incompleto");
+    // As the command line says it: cancelled, no log, and which file not to use.
+    EXPECT_EQ(w->lblResumo->text(),
+              QString::fromUtf8("Geração cancelada; o log não foi salvo; arquivo incompleto (não use): ") +
+                  QString::fromStdString(out.str()) +
+                  "Mensal/Dez.txt. Arquivos: 1 com erros, 0 gerados com sucesso, 0 sem registros, 1 incompleto");
 }
 
 // A database held by another program: what to do in the box, the engine's words under the details.
@@ -617,4 +697,70 @@ TEST_F(WindowTest, DatabaseHeldByAnotherProgramSaysWhatToDo) {
     EXPECT_FALSE(shown[0].text.contains("engine instance")) << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].detail.contains("engine instance")) << shown[0].detail.toStdString();
     EXPECT_FALSE(shown[0].detail.contains(QString::fromUtf8("outro programa"))) << shown[0].detail.toStdString();
+}
+
+// The list as a run leaves it: rows reach the right edge, and a month or entity
+// other than the run's clears it; before any run a line says how to start.
+TEST_F(WindowTest, ListFillsItsWidthAndBelongsToItsMonth) {
+    auto w = start();
+    EXPECT_TRUE(w->startHint->isVisible());
+    EXPECT_TRUE(w->startHint->text().contains("\"Gerar Arquivos\"")) << w->startHint->text().toStdString();
+    QTest::mouseClick(w->sbgera, Qt::LeftButton);
+    EXPECT_FALSE(w->startHint->isVisible());
+    EXPECT_TRUE(w->emptyListHint->isVisible());
+    EXPECT_TRUE(w->emptyListHint->text().contains("\"Gerar\"")) << w->emptyListHint->text().toStdString();
+
+    for (const int width : {1366, 1024, 1800}) {
+        w->resize(width, 700);
+        QCoreApplication::processEvents();
+        int sum = 0;
+        for (int c = 0; c < 4; ++c) sum += w->lstArqs->columnWidth(c);
+        EXPECT_EQ(sum, w->lstArqs->viewport()->width()) << width;
+    }
+
+    struct Case {
+        const char* change;
+        std::function<void(TFrmPrincipalSE&)> apply;
+    };
+    const Case cases[] = {
+        {"month", [](TFrmPrincipalSE& t) { t.cbmes->setCurrentIndex(4); }},
+        {"entity", [](TFrmPrincipalSE& t) { t.CbEnt->setCurrentIndex(1); }},
+    };
+    w->setFolderChooser(
+        [this](QWidget*, const QString&, const QString&) { return QString::fromStdString(out.path().string()); });
+    QTest::mouseClick(w->RzRapidFireButton1, Qt::LeftButton);
+    for (const Case& c : cases) {
+        w->cbmes->setCurrentIndex(3);
+        w->CbEnt->setCurrentIndex(0);
+        QTest::mouseClick(w->gerar, Qt::LeftButton);
+        ASSERT_EQ(w->lstArqs->topLevelItemCount(), 3) << c.change;
+        EXPECT_FALSE(w->emptyListHint->isVisible()) << c.change;
+        c.apply(*w);
+        EXPECT_EQ(w->lstArqs->topLevelItemCount(), 0) << c.change;
+        EXPECT_EQ(w->lblResumo->text(), "") << c.change;
+        EXPECT_EQ(w->p2->value(), 0) << c.change;
+        EXPECT_TRUE(w->emptyListHint->isVisible()) << c.change;
+    }
+}
+
+// The folder chosen last is the one shown, and the dialog's start, in the next session.
+TEST_F(WindowTest, OutputFolderIsRememberedBetweenSessions) {
+    {
+        auto w = ready();
+        EXPECT_EQ(w->edtLocal->text(), QString::fromStdString(out.str()));
+    }
+    auto w = start();
+    QTest::mouseClick(w->sbgera, Qt::LeftButton);
+    EXPECT_EQ(w->edtLocal->text(), QString::fromStdString(out.str()));
+    QString startedIn;
+    w->setFolderChooser([&](QWidget*, const QString&, const QString& start) {
+        startedIn = start;
+        return QString();
+    });
+    QTest::mouseClick(w->RzRapidFireButton1, Qt::LeftButton);
+    EXPECT_EQ(startedIn, QString::fromStdString(out.str()));
+
+    // A remembered folder that is gone is not offered.
+    rememberFolder(QString::fromStdString((out.path() / "apagada").string()));
+    EXPECT_EQ(rememberedFolder(), "");
 }

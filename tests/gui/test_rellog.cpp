@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
@@ -141,6 +147,23 @@ TEST(RelLogLayout, GroupsByFileLineAndDescriptionWithTheFirstResolution) {
     for (std::size_t i = 1; i < paras.size(); ++i) EXPECT_GE(paras[i]->rect.top(), paras[i - 1]->rect.bottom() - 1e-6);
 }
 
+TEST(RelLogLayout, AProblemWithoutResolutionPrintsNoBlankLine) {
+    struct Case {
+        const char* resolver;
+        int paragraphs;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"   ", 1}, Case{"VERIFIQUE", 2}}) {
+        const ReportLayout l = layout({{"A.TXT", 2, "DESCRIÇÃO", QString::fromUtf8(c.resolver)}});
+        const Page& p = l.pages[0];
+        const auto paras = items(p, Band::ProblemHeader, ItemKind::Paragraph);
+        ASSERT_EQ(static_cast<int>(paras.size()), c.paragraphs) << '"' << c.resolver << '"';
+        // The dotted line comes half a millimetre under the last text printed.
+        const auto rules = items(p, Band::ProblemHeader, ItemKind::Line);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_NEAR(rules[0]->rect.top() - paras.back()->rect.bottom(), 0.5, 1e-6) << '"' << c.resolver << '"';
+    }
+}
+
 TEST(RelLogLayout, LineBreaksInADescriptionAreKept) {
     const ReportLayout l = layout({{"A.TXT", 2, "PRIMEIRA\r\nSEGUNDA \"ASPAS\"", "R"}});
     const auto paras = items(l.pages[0], Band::ProblemHeader, ItemKind::Paragraph);
@@ -244,7 +267,7 @@ TEST(RelLogLayout, ProblemLongerThanAPageGoesOnOverThePagesLosingNoLine) {
 
 TEST(RelLogLayout, PaintsEveryPageOnAPdf) {
     const fs::path file = fs::temp_directory_path() / "test_rellog.pdf";
-    RelLogReport r{{{"A.TXT", 2, repeated(QStringLiteral("X"), 4000), "R"}, {"B.TXT", 3, "Y", "Z"}}, header(), {}};
+    RelLogReport r{{{"A.TXT", 2, repeated(QStringLiteral("X"), 4000), "R"}, {"B.TXT", 3, "Y", "Z"}}, header(), {}, {}};
     ASSERT_TRUE(exportPdf(r, QString::fromStdString(file.string())));
     QFile f(QString::fromStdString(file.string()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -261,7 +284,7 @@ TEST(RelLogLayout, PaintsEveryPageOnAPdf) {
 }
 
 TEST(RelLogPreview, OpensMaximisedAtEightyPercent) {
-    RelLogReport r{{{"A.TXT", 2, "D", "R"}}, header(), QStringLiteral("LOG032007")};
+    RelLogReport r{{{"A.TXT", 2, "D", "R"}}, header(), QStringLiteral("LOG032007"), {}};
     EXPECT_EQ(pdfFileName(r), "LOG032007.pdf");
     bool checked = false;
     QWidget* seen = nullptr;
@@ -288,6 +311,113 @@ TEST(RelLogPreview, OpensMaximisedAtEightyPercent) {
     EXPECT_TRUE(checked);
 }
 
+namespace {
+
+// A preview as the program makes it, shown at a laptop's size and zoomed as on opening.
+struct OpenPreview {
+    explicit OpenPreview(const RelLogReport& r, PreviewHooks hooks = PreviewHooks::standard())
+        : printer(QPrinter::HighResolution), dlg(makePreview(printer, nullptr, r, std::move(hooks))) {
+        dlg->resize(1024, 600);
+        dlg->show();
+        QCoreApplication::processEvents();
+        setPreviewZoom(*dlg, 80);
+        QCoreApplication::processEvents();
+    }
+    QPrintPreviewWidget* view() const { return dlg->findChild<QPrintPreviewWidget*>(); }
+    QComboBox* zoomBox() const { return dlg->findChild<QToolBar*>()->findChild<QComboBox*>(); }
+    QAction* action(const char* name) const { return dlg->findChild<QToolBar*>()->findChild<QAction*>(name); }
+    QPrinter printer;
+    std::unique_ptr<QPrintPreviewDialog> dlg;
+};
+
+}  // namespace
+
+TEST(RelLogPreview, OpensAtTheTopOfTheFirstPageAndClosesWithFechar) {
+    RelLogReport r{{{"A.TXT", 2, "D", "R"}}, header(), QStringLiteral("LOG142007"), {}};
+    OpenPreview p(r);
+    auto* g = p.view()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(g);
+    // The page is taller than the window at 80 %: the top of page 1 is what shows.
+    ASSERT_GT(g->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(g->verticalScrollBar()->value(), g->verticalScrollBar()->minimum());
+
+    QAction* close = p.action("fechar");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), "Fechar");
+    close->trigger();
+    EXPECT_FALSE(p.dlg->isVisible());
+}
+
+TEST(RelLogPreview, ZoomBoxSpeaksPortuguese) {
+    tcese::app::installQtTranslations();
+    RelLogReport r{{{"A.TXT", 2, "D", "R"}}, header(), QStringLiteral("LOG032007"), {}};
+    OpenPreview p(r);
+    QComboBox* box = p.zoomBox();
+    ASSERT_TRUE(box);
+    // The dialog rewrites the box whenever the preview changes.
+    p.view()->updatePreview();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->currentText(), "80%");
+    EXPECT_EQ(box->findText("12.5%"), -1);
+    EXPECT_NE(box->findText("12,5%"), -1);
+    struct Case {
+        const char* typed;
+        double factor;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"12,5%", 0.125, "12,5%"}, Case{"150", 1.5, "150%"}, Case{"abc", 1.5, "150%"}}) {
+        box->lineEdit()->setText(c.typed);
+        emit box->lineEdit()->editingFinished();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(p.view()->zoomFactor(), c.factor, 1e-9) << c.typed;
+        EXPECT_EQ(box->currentText(), c.shown) << c.typed;
+    }
+}
+
+TEST(RelLogPreview, PdfIsOfferedInTheRunsFolderAndSayWhereItWent) {
+    const fs::path dir = fs::temp_directory_path() / "test_rellog_pdf";
+    fs::create_directories(dir);
+    RelLogReport r{{{"A.TXT", 2, "D", "R"}}, header(), QStringLiteral("LOG032007"), {}};
+    r.folder = QString::fromStdString(dir.string());
+    struct Case {
+        fs::path chosen;  // empty: the dialog was cancelled
+        tcese::MessageKind kind;
+        QString says;
+    };
+    const fs::path good = dir / "log.pdf";
+    const fs::path bad = dir / "nao-existe" / "log.pdf";
+    const Case cases[] = {
+        {good, tcese::MessageKind::Info, QStringLiteral("PDF salvo em ") + QString::fromStdString(good.string())},
+        {bad, tcese::MessageKind::Warning,
+         QStringLiteral("Não foi possível gravar o arquivo: ") + QString::fromStdString(bad.string())},
+        {{}, tcese::MessageKind::Info, {}},
+    };
+    for (const Case& c : cases) {
+        QString proposed;
+        std::vector<std::pair<tcese::MessageKind, QString>> said;
+        PreviewHooks hooks{[&](QWidget*, const QString& offer) {
+                               proposed = offer;
+                               return QString::fromStdString(c.chosen.string());
+                           },
+                           [&](QWidget*, tcese::MessageKind kind, const QString& text) { said.emplace_back(kind, text); }};
+        OpenPreview p(r, hooks);
+        QAction* pdf = p.action("exportarPdf");
+        ASSERT_TRUE(pdf);
+        pdf->trigger();
+        EXPECT_EQ(proposed, QString::fromStdString((dir / "LOG032007.pdf").string()));
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u) << c.chosen;
+        EXPECT_EQ(said[0].first, c.kind);
+        EXPECT_EQ(said[0].second, c.says);
+    }
+    EXPECT_TRUE(fs::exists(good));
+    EXPECT_FALSE(fs::exists(bad));
+    fs::remove_all(dir);
+}
+
 // Qt's own texts (the preview's tooltips, the message box's details button) in Portuguese.
 TEST(QtTranslations, StandardDialogsSpeakPortuguese) {
     ASSERT_TRUE(tcese::app::installQtTranslations());
@@ -297,12 +427,15 @@ TEST(QtTranslations, StandardDialogsSpeakPortuguese) {
     };
     for (const Case& c :
          {Case{"QMessageBox", "Show Details..."}, Case{"QPrintPreviewDialog", "Next page"},
-          Case{"QPrintPreviewDialog", "Print"}, Case{"QFileDialog", "File &name:"}, Case{"QPrintDialog", "Print"}}) {
+          Case{"QPrintPreviewDialog", "Print"}, Case{"QFileDialog", "File &name:"}, Case{"QPrintDialog", "Print"},
+          Case{"QAbstractFileIconProvider", "Folder"}}) {
         const QString text = QCoreApplication::translate(c.context, c.english);
         EXPECT_FALSE(text.isEmpty()) << c.english;
         EXPECT_NE(text, QString::fromLatin1(c.english)) << c.context << " " << c.english;
     }
     EXPECT_EQ(QLocale().name(), "pt_BR");
+    // The file dialog's type column, which Qt's own translations leave in English.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"), "Pasta");
 }
 
 // ---- "&Visualizar Log " through the window.
@@ -389,7 +522,12 @@ TEST_F(BtnLogTest, WarnsWithoutAMonthOrWithoutALogFile) {
     EXPECT_FALSE(click());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].kind, tcese::MessageKind::Warning);
-    EXPECT_EQ(shown[1].text, QStringLiteral("Arquivo de Log não encontrado!"));
+    // The system's words first, then the month, where it was looked for and what makes one.
+    const QString text = shown[1].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Arquivo de Log não encontrado!\r"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("03 - MARÇO"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(logFile("03").string()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Gerar\""))) << text.toStdString();
     EXPECT_FALSE(w->dataModule().CdsAux.active());
 }
 
@@ -406,6 +544,7 @@ TEST_F(BtnLogTest, ShowsTheMonthsLogUnderTheClientsHeader) {
     EXPECT_EQ(r->header.cnpj, QStringLiteral("13.111.222/0001-33"));
     EXPECT_EQ(r->header.title, QStringLiteral("REFERENTE AO INFORME DO MÊS 03/2007"));
     EXPECT_EQ(pdfFileName(*r), "LOG032007.pdf");
+    EXPECT_EQ(r->folder, "");  // no folder chosen yet
     ASSERT_EQ(r->rows.size(), 2u);
     EXPECT_EQ(r->rows[0].descricao, QStringLiteral("ELEMENTO DO EMPENHO NÃO PODE FICAR EM BRANCO"));
     EXPECT_EQ(r->rows[1].resolver, QStringLiteral("OUTRA"));
@@ -413,9 +552,14 @@ TEST_F(BtnLogTest, ShowsTheMonthsLogUnderTheClientsHeader) {
          {&w->dataModule().CdsAux, &w->dataModule().CdsRelLog, &w->dataModule().CdsCliente, &w->dataModule().CdsLogo})
         EXPECT_FALSE(rs->active()) << rs->name();
 
+    // The PDF goes by default where the run wrote its files.
+    const fs::path chosen = db.dir() / "envio";
+    fs::create_directories(chosen / "Anual");
+    w->edtLocal->setText(QString::fromStdString(chosen.string()) + "/");
     selectMonth("14");
     r = click();
     ASSERT_TRUE(r);
+    EXPECT_EQ(r->folder, QString::fromStdString((chosen / "Anual").string()));
     EXPECT_EQ(r->header.title, QStringLiteral("REFERENTE AO ORÇAMENTO ANUAL"));
     EXPECT_EQ(pdfFileName(*r), "LOG142007.pdf");
     EXPECT_TRUE(r->rows.empty());
