@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/principal.h"
+#include "app/registers.h"
 #include "app/translations.h"
 #include "config/settings.h"
 #include "engine/observer.h"
@@ -56,7 +57,7 @@ bool save(QWidget& w, const QDir& out, const char* name) {
 // The expense-element screen in edit mode on the demo's unmapped ficha, and its
 // lookup near a deactivated code.
 bool despesaPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
-    tcese::screens::TFrmDespesa f(w);
+    tcese::screens::TFrmDespesa f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
     f.show();
     f.Alterar->click();
     f.RadioButton4->setChecked(true);
@@ -104,31 +105,7 @@ int main(int argc, char** argv) {
     w.setMessageSink(std::make_unique<PrintingSink>());
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.
-    w.setScreen(w.SbOrc, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmOrcamento f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbUnid, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmUnidGestora f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbPlano, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmPlano f(p);
-        f.exec();
-    });
-    w.setScreen(w.sbdispensa, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDisp f(p);
-        f.exec();
-    });
-    w.setScreen(w.sbcomissao, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmComissao f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbDesp, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDespesa f(p);
-        f.exec();
-    });
-    w.setLogViewer([](tcese::app::TFrmPrincipalSE& p) { tcese::report::btnLogClick(p); });
+    tcese::app::wireScreens(w);
     w.setGeometry(QRect(0, 0, 1280, 800));
     w.show();
     const QString folder = QDir(cli.value("folder")).absolutePath();
@@ -184,7 +161,7 @@ int main(int argc, char** argv) {
         emit grid->clicked(idx);
     };
     {
-        tcese::screens::TFrmDisp f(w);
+        tcese::screens::TFrmDisp f(w.dataModule(), w.messageSink(), &w);
         f.show();
         secondRow(f.DBGrid1);
         ok &= save(f, out, "disp.png");
@@ -192,7 +169,7 @@ int main(int argc, char** argv) {
         ok &= save(f, out, "disp-itens.png");
     }
     {
-        tcese::screens::TFrmComissao f(w);
+        tcese::screens::TFrmComissao f(w.dataModule(), w.messageSink(), &w);
         f.show();
         ok &= save(f, out, "comissao.png");
     }

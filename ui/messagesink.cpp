@@ -1,8 +1,8 @@
-#include "app/messagesink.h"
+#include "ui/messagesink.h"
 
 #include <QMessageBox>
 
-namespace tcese::app {
+namespace tcese::ui {
 
 QString messageText(const QString& text) {
     QString t = text;
@@ -41,4 +41,4 @@ bool MessageSink::ask(QWidget* parent, const QString& caption, const QString& te
     return box.exec() == QMessageBox::Yes;
 }
 
-}  // namespace tcese::app
+}  // namespace tcese::ui
