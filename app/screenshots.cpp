@@ -79,6 +79,62 @@ bool despesaPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
     return ok && tookLookup;
 }
 
+// The register screens and the lookups, each no larger than the screen `size`.
+bool registerPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out, QSize size) {
+    auto fit = [size](QWidget& f) { f.resize(f.size().boundedTo(size)); };
+    bool ok = despesaPictures(w, out);
+    {
+        tcese::screens::TFrmOrcamento f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "orcamento.png");
+    }
+    {
+        tcese::screens::TFrmUnidGestora f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "unidgestora.png");
+    }
+    {
+        tcese::screens::TFrmPlano f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "planocontas.png");
+    }
+    // The waiver and commission registers, on their second row, and the lookups.
+    auto secondRow = [](tcese::screens::RecordSetView* grid) {
+        const QModelIndex idx = grid->model()->index(1, 0);
+        if (!idx.isValid()) return;
+        grid->setCurrentIndex(idx);
+        emit grid->clicked(idx);
+    };
+    {
+        tcese::screens::TFrmDisp f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        secondRow(f.DBGrid1);
+        ok &= save(f, out, "disp.png");
+        f.PageControl1->setCurrentWidget(f.TabItens);
+        ok &= save(f, out, "disp-itens.png");
+    }
+    {
+        tcese::screens::TFrmComissao f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "comissao.png");
+    }
+    auto lookup = [&](QDialog&& d, const char* name) {
+        fit(d);
+        d.show();
+        ok &= save(d, out, name);
+    };
+    lookup(tcese::screens::TFrmPesFornec(w.dataModule(), w.messageSink(), &w), "pesfornec.png");
+    lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
+    lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
+    lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +148,8 @@ int main(int argc, char** argv) {
     cli.addOption({"folder", "folder the export files go to", "dir"});
     cli.addOption({"month", "month box entry index (3 = March)", "n", "3"});
     cli.addOption({"running-in", "file being written when the running picture is taken", "name", "Empenho.txt"});
+    cli.addOption({"size", "the screen the pictures are taken for", "WxH", "1280x800"});
+    cli.addOption({"screens-only", "only the register screens and lookups"});
     cli.addOption({"cancel-in", "file being written when the second run is cancelled", "name", "ItemEmp.txt"});
     cli.process(app);
     if (!cli.isSet("ini") || !cli.isSet("folder")) {
@@ -106,13 +164,19 @@ int main(int argc, char** argv) {
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.
     tcese::app::wireScreens(w);
-    w.setGeometry(QRect(0, 0, 1280, 800));
+    const QStringList wh = cli.value("size").split(QLatin1Char('x'));
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+    if (size.isEmpty()) {
+        std::fprintf(stderr, "--size is WxH, for instance 1024x768\n");
+        return 2;
+    }
+    w.setGeometry(QRect(QPoint(0, 0), size));
     w.show();
     const QString folder = QDir(cli.value("folder")).absolutePath();
     w.setFolderChooser([folder](QWidget*, const QString&) { return folder; });
 
-    bool ok = true;
-    ok &= despesaPictures(w, out);
+    bool ok = registerPictures(w, out, size);
+    if (cli.isSet("screens-only")) return ok ? 0 : 1;
     w.sbgeraClick();
     w.cbmes->setCurrentIndex(cli.value("month").toInt());
     w.RzRapidFireButton1Click();
@@ -153,33 +217,5 @@ int main(int argc, char** argv) {
     ok &= !cancelling;
     ok &= save(w, out, "tela-cancelada.png");
 
-    // The waiver and commission registers, on their second row, and the lookups.
-    auto secondRow = [](tcese::screens::RecordSetView* grid) {
-        const QModelIndex idx = grid->model()->index(1, 0);
-        if (!idx.isValid()) return;
-        grid->setCurrentIndex(idx);
-        emit grid->clicked(idx);
-    };
-    {
-        tcese::screens::TFrmDisp f(w.dataModule(), w.messageSink(), &w);
-        f.show();
-        secondRow(f.DBGrid1);
-        ok &= save(f, out, "disp.png");
-        f.PageControl1->setCurrentWidget(f.TabItens);
-        ok &= save(f, out, "disp-itens.png");
-    }
-    {
-        tcese::screens::TFrmComissao f(w.dataModule(), w.messageSink(), &w);
-        f.show();
-        ok &= save(f, out, "comissao.png");
-    }
-    auto lookup = [&](QDialog&& d, const char* name) {
-        d.show();
-        ok &= save(d, out, name);
-    };
-    lookup(tcese::screens::TFrmPesFornec(w.dataModule(), w.messageSink(), &w), "pesfornec.png");
-    lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
-    lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
-    lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
     return ok ? 0 : 1;
 }

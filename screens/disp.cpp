@@ -303,8 +303,10 @@ void TFrmDisp::build() {
     DBGrid2->setItemDelegateForColumn(PartCadpro, cadpro);
     auto* itens = new QVBoxLayout(TabItens);
     itens->addWidget(DBGrid2);
-    auto* hintItens = new QLabel(
-        QString::fromUtf8("F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item"), TabItens);
+    auto* hintItens =
+        new QLabel(QString::fromUtf8(
+                       "F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item   Ctrl+Del: excluir"),
+                   TabItens);
     itens->addWidget(hintItens);
 
     certModel_ = new RecordSetModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
@@ -317,9 +319,9 @@ void TFrmDisp::build() {
     DBGrid3 = addDetail(TabCertidoes, "DBGrid3", CdsCert_, certModel_, "CERTDISP", "CODIGO", {});
     auto* certs = new QVBoxLayout(TabCertidoes);
     certs->addWidget(DBGrid3);
-    certs->addWidget(new QLabel(
-        QString::fromUtf8("F2: fornecedor   F4: tipo de certidão   Seta para baixo na última linha: nova certidão"),
-        TabCertidoes));
+    certs->addWidget(new QLabel(QString::fromUtf8("F2: fornecedor   F4: tipo de certidão   Seta para baixo na última "
+                                                  "linha: nova certidão   Ctrl+Del: excluir"),
+                                TabCertidoes));
 
     buildActions();
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmDisp::SpeedButton2Click);
