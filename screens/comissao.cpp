@@ -147,6 +147,10 @@ void TFrmComissao::modeChanged(bool edit) {
     }
 }
 
+QString TFrmComissao::recordName() {
+    return QStringLiteral("Comissão %1 - Portaria %2").arg(text("CODCOMISS"), text("PORTARIA"));
+}
+
 QWidget* TFrmComissao::firstField() const { return DBEdit2; }
 
 bool TFrmComissao::checkFields() {

@@ -42,6 +42,7 @@ protected:
     void keyDetails(std::int64_t code) override;
     void modeChanged(bool edit) override;
     QWidget* firstField() const override;
+    QString recordName() override;
     // F2 does what "Excluir Membro (F2)" says.
     bool detailKey(RecordSetView* grid, int key) override;
 

@@ -404,6 +404,10 @@ void TFrmDisp::modeChanged(bool edit) {
     PageControl1->setCurrentWidget(TabCadastro);
 }
 
+QString TFrmDisp::recordName() {
+    return QStringLiteral("Dispensa/Inexigibilidade %1 - %2").arg(text("NUMDISP"), text("OBJETO"));
+}
+
 QWidget* TFrmDisp::firstField() const { return edtNumDisp; }
 
 void TFrmDisp::fail(QWidget* focus, const QString& text) {

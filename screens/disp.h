@@ -76,6 +76,7 @@ protected:
     bool checkDetails() override;
     void modeChanged(bool edit) override;
     QWidget* firstField() const override;
+    QString recordName() override;
     bool detailKey(RecordSetView* grid, int key) override;
     void fail(QWidget* focus, const QString& text) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include <algorithm>
@@ -377,6 +378,11 @@ QWidget* RecordSetDelegate::createEditor(QWidget* parent, const QStyleOptionView
         if (const int max = m->maxLength(index.column()); max > 0)
             edit->setMaxLength(std::max(max, static_cast<int>(m->data(index, Qt::EditRole).toString().size())));
         edit->setAlignment(Qt::Alignment(m->data(index, Qt::TextAlignmentRole).toInt()));
+        // A number cell refuses letters as they are typed.
+        if (const FieldDef* def = m->fieldDef(index.column()); def && isNumeric(def->type)) {
+            const QString allowed = fractional(def->type) ? QStringLiteral("-?[0-9.,]*") : QStringLiteral("-?[0-9]*");
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
+        }
     }
     return edit;
 }

@@ -770,7 +770,9 @@ void MasterRegister::BtnexcluirClick() {
         sink_.show(this, MessageKind::Warning, QStringLiteral("Não existem registros para excluir!"));
         return;
     }
-    if (!sink_.ask(this, QStringLiteral("Atenção"), QStringLiteral("Deseja realmente excluir o Registro?"))) return;
+    if (!sink_.ask(this, QStringLiteral("Atenção"),
+                   QStringLiteral("Deseja realmente excluir o Registro?\r\r") + recordName()))
+        return;
     const Value code = master_.field(def_.key).value();
     try {
         if (!dm_.Conexao.inTransaction()) dm_.Conexao.startTransaction();

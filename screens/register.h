@@ -242,6 +242,8 @@ protected:
     virtual void beforeOpen() {}
     // Mode changes the screen makes beyond the common ones.
     virtual void modeChanged(bool /*edit*/) {}
+    // The record as the delete question names it.
+    virtual QString recordName() = 0;
     // The field that has the focus when an edit starts.
     virtual QWidget* firstField() const = 0;
     // The keys of a detail grid in edit mode (lookups); true when the key was used.

@@ -223,7 +223,9 @@ TEST_F(ComissaoTest, DeleteRemovesMembersAndCommissionOnYesOnly) {
         f->Btnexcluir->click();
         ASSERT_FALSE(sink.shown.empty());
         EXPECT_TRUE(sink.shown[0].question);
-        EXPECT_EQ(sink.shown[0].text, "Deseja realmente excluir o Registro?");
+        // The question names the commission.
+        EXPECT_EQ(sink.shown[0].text,
+                  QString::fromUtf8("Deseja realmente excluir o Registro?\r\rComissão 1 - Portaria 0152007"));
     }
     ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[1].caption, "OK");

@@ -324,7 +324,9 @@ TEST_F(DispTest, DeleteAsksFirstAndRemovesProcessItemsAndCertificates) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_TRUE(sink.shown[0].question);
     EXPECT_EQ(sink.shown[0].caption, QString::fromUtf8("Atenção"));
-    EXPECT_EQ(sink.shown[0].text, "Deseja realmente excluir o Registro?");
+    // The question names the process.
+    EXPECT_EQ(sink.shown[0].text,
+              QString::fromUtf8("Deseja realmente excluir o Registro?\r\rDispensa/Inexigibilidade 0012/07 - SERVIÇOS"));
     EXPECT_EQ(query("select count(*) from DISPINEX"), "2\n");
 
     sink.shown.clear();

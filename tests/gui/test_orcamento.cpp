@@ -298,8 +298,6 @@ TEST_F(OrcamentoTest, ValueThatDoesNotFitItsFieldIsRefusedAndNothingIsSaved) {
     // clang-format off
     const Case cases[] = {
         {"DTPUBLICACAO_LDO", "31/02/2006", "'31/02/2006' não é uma data válida para o campo \"Publ. LDO\""},
-        {"PERC_MIN_EDU", "vinte", "O campo \"Percentual Mínimo Educação\" não aceita \"vinte\": escreva o número como 1.500,50 (ponto separando os milhares, vírgula antes dos centavos)."},
-        {"ATO_DET_DESPESA", "12a", "'12a' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
         {"ATO_DET_DESPESA", "2147483648", "'2147483648' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
     };
     // clang-format on
@@ -631,4 +629,30 @@ TEST_F(OrcamentoTest, RewrittenFileOfTheSameSizeIsNoticedToo) {
     EXPECT_EQ(shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(readBytes(paramFile()), other);
     EXPECT_EQ(cell(*f, 0, "LEI_LDO"), "3/2006");
+}
+
+// A number cell refuses letters as they are typed: what reaches the cell is only
+// what a number can hold.
+TEST_F(OrcamentoTest, NumberCellsRefuseLettersAsTheyAreTyped) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"PERC_MIN_EDU", "vinte", ""},
+        {"PERC_MIN_EDU", "2x5,5", "25,5"},
+        {"ATO_DET_DESPESA", "12a", "12"},
+    };
+    auto f = open();
+    QTest::mouseClick(f->Alterar, Qt::LeftButton);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(*f, 0, c.field, QString::fromLatin1(c.typed));
+        auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(f->DBGrid1->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown));
+        f->DBGrid1->cancelEditing();
+    }
+    EXPECT_TRUE(shown.empty());
 }
