@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <tuple>
 
@@ -79,6 +80,30 @@ public:
         for (QChar c : text) anyDigit = anyDigit || c.isDigit();
         model->setData(index, anyDigit ? text : QString(), Qt::EditRole);
     }
+};
+
+// A grid that shows, beside a code, the name it stands for.
+class NamedModel : public RecordSetModel {
+public:
+    struct Name {
+        int column;  // where the name is shown
+        int code;    // the column of the code
+        const std::map<QString, QString>* names;
+    };
+    NamedModel(std::vector<GridColumn> columns, std::vector<Name> names, QObject* parent)
+        : RecordSetModel(std::move(columns), parent), names_(std::move(names)) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        for (const Name& n : names_) {
+            if (index.column() != n.column) continue;
+            if (role != Qt::DisplayRole) return {};
+            const auto it = n.names->find(RecordSetModel::data(this->index(index.row(), n.code), role).toString());
+            return it == n.names->end() ? QString() : it->second;
+        }
+        return RecordSetModel::data(index, role);
+    }
+
+private:
+    std::vector<Name> names_;
 };
 
 // The process list shows the amount as currency (the column is a float).
@@ -248,6 +273,14 @@ void TFrmDisp::build() {
     convRow->setContentsMargins(0, 0, 0, 0);
     convRow->addWidget(DBEdit7);
     convRow->addWidget(SpeedButton2);
+    // The agreement's name beside its key.
+    lblConvenio = new QLabel(conv);
+    lblConvenio->setObjectName(QStringLiteral("lblConvenio"));
+    convRow->addWidget(lblConvenio, 1);
+    connect(DBEdit7, &QLineEdit::textChanged, this, [this](const QString& key) {
+        const auto it = agreements_.find(key.trimmed());
+        lblConvenio->setText(it == agreements_.end() ? QString() : it->second);
+    });
     convRow->addStretch();
     {
         auto* l = new QLabel(QString::fromUtf8("Convênio"), TabCadastro);
@@ -290,12 +323,15 @@ void TFrmDisp::build() {
               edtNomeResp, edtCargoResp, edtDescrResp, cbEntidade,   chkCancelado,   edtMotCanc,  edtDtPublCanc};
 
     // ---- Itens/Participantes and Certidões
-    partModel_ = new RecordSetModel({{"ITEM", QStringLiteral("Item")},
-                                     {"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
-                                     {"CADPRO", QStringLiteral("Cód.Produto (F3)")},
-                                     {"QUANT", QStringLiteral("Quantidade")},
-                                     {"VALOR_TOTAL", QStringLiteral("Valor Total(R$)")}},
-                                    this);
+    partModel_ =
+        new NamedModel({{"ITEM", QStringLiteral("Item")},
+                        {"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
+                        {"CADPRO", QStringLiteral("Cód.Produto (F3)")},
+                        {"QUANT", QStringLiteral("Quantidade")},
+                        {"VALOR_TOTAL", QStringLiteral("Valor Total(R$)")},
+                        {"", QStringLiteral("Fornecedor")},
+                        {"", QStringLiteral("Produto")}},
+                       {{PartValor + 1, PartCodif, &suppliers_}, {PartValor + 2, PartCadpro, &products_}}, this);
     DBGrid2 = addDetail(TabItens, "DBGrid2", CdsPart_, partModel_, "PARTDISP", "CODIGO", {});
     auto* cadpro = new CadproDelegate(DBGrid2);
     cadpro->setDrawColumnCell(
@@ -309,13 +345,14 @@ void TFrmDisp::build() {
                    TabItens);
     itens->addWidget(hintItens);
 
-    certModel_ = new RecordSetModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
-                                     {"NCERT", QString::fromUtf8("Certidão")},
-                                     {"TIPO", QStringLiteral("Tipo (F4)")},
-                                     {"DT_CERT", QString::fromUtf8("Data Certidão")},
-                                     {"DT_VALI", QStringLiteral("Data Validade")},
-                                     {"ESPECIF", QString::fromUtf8("Especificação da Certidão"), 120}},
-                                    this);
+    certModel_ = new NamedModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
+                                 {"NCERT", QString::fromUtf8("Certidão")},
+                                 {"TIPO", QStringLiteral("Tipo (F4)")},
+                                 {"DT_CERT", QString::fromUtf8("Data Certidão")},
+                                 {"DT_VALI", QStringLiteral("Data Validade")},
+                                 {"ESPECIF", QString::fromUtf8("Especificação da Certidão"), 120},
+                                 {"", QStringLiteral("Fornecedor")}},
+                                {{CertEspecif + 1, CertCodif, &suppliers_}}, this);
     DBGrid3 = addDetail(TabCertidoes, "DBGrid3", CdsCert_, certModel_, "CERTDISP", "CODIGO", {});
     auto* certs = new QVBoxLayout(TabCertidoes);
     certs->addWidget(DBGrid3);
@@ -328,6 +365,23 @@ void TFrmDisp::build() {
 }
 
 void TFrmDisp::beforeOpen() {
+    // The names the codes stand for, read once the screen opens.
+    struct Names {
+        std::map<QString, QString>& map;
+        const char* sql;
+    };
+    for (const Names& n :
+         {Names{suppliers_, "SELECT CODIF, NOME FROM DESFOR"}, Names{products_, "SELECT CADPRO, DISC1 FROM CADEST"},
+          Names{agreements_, "SELECT CONVENIO, NOME FROM CADCONV"}}) {
+        n.map.clear();
+        try {
+            dm_.Conexao.open(dm_.CdsAux, n.sql);
+            for (dm_.CdsAux.first(); !dm_.CdsAux.eof(); dm_.CdsAux.next())
+                n.map[qs(dm_.CdsAux.field(0).asString())] = qs(dm_.CdsAux.field(1).asString());
+        } catch (const std::exception&) {
+            // Without the names the codes still show.
+        }
+    }
     cbEntidade->clear();
     try {
         dm_.Conexao.open(CdsEmpresa_, "SELECT * FROM TABEMPRESA ORDER BY NOME ASCENDING");

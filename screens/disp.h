@@ -2,13 +2,17 @@
 // The register of procurement waivers and non-requirements (DISPINEX) with their
 // items bought from each supplier (PARTDISP) and the suppliers' certificates
 // (CERTDISP), from which the waiver files are written.
+#include <QString>
+
 #include <cstdint>
+#include <map>
 
 #include "screens/register.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
@@ -56,6 +60,7 @@ public:
     QLineEdit* edtVeicPubl = nullptr;
     QLineEdit* DBEdit7 = nullptr;  // "Convênio"
     QToolButton* SpeedButton2 = nullptr;
+    QLabel* lblConvenio = nullptr;  // the agreement's name
     QLineEdit* edtCpfResp = nullptr;
     QLineEdit* edtNomeResp = nullptr;
     QLineEdit* edtCargoResp = nullptr;
@@ -91,6 +96,10 @@ private:
     RecordSetModel* partModel_ = nullptr;
     RecordSetModel* certModel_ = nullptr;
     bool checkingAgreement_ = false;
+    // Names by code: suppliers, products and agreements.
+    std::map<QString, QString> suppliers_;
+    std::map<QString, QString> products_;
+    std::map<QString, QString> agreements_;
 };
 
 }  // namespace tcese::screens

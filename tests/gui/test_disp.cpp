@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -380,7 +381,8 @@ TEST_F(DispTest, LookupKeysWriteTheChosenValueOnlyInEditMode) {
         d.Confirmar->click();
     });
     QTest::keyClick(f->DBGrid2, Qt::Key_F2);
-    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29");
+    QApplication::processEvents();
+    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29") << sink.texts();
     whileModalOpen<TFrmPesprod>([](TFrmPesprod& d) { d.Fechar->click(); });  // closing changes nothing
     QTest::keyClick(f->DBGrid2, Qt::Key_F3);
     EXPECT_EQ(f->partModel()->index(0, Cadpro).data().toString(), "001.002.003");
@@ -555,4 +557,23 @@ TEST_F(DispTest, EmptyListCannotBeChangedAndTheSavedProcessStaysSelected) {
     EXPECT_EQ(sink.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(sink.shown[0].text, QString::fromUtf8("Não existem registros para alterar!"));
     expectMode(*f, false);
+}
+
+// Beside a code, the name it stands for: the agreement's, and the supplier's and the
+// product's in the item and certificate grids.
+TEST_F(DispTest, NamesStandBesideTheirCodes) {
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    EXPECT_EQ(f->lblConvenio->text(), "MERENDA");
+    EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), QString::fromUtf8("D'ÁVILA COMÉRCIO LTDA"));
+    EXPECT_EQ(f->partModel()->index(0, 6).data().toString(), "ARROZ TIPO 1");
+    EXPECT_EQ(f->certModel()->index(0, 6).data().toString(), QString::fromUtf8("D'ÁVILA COMÉRCIO LTDA"));
+    f->btnAlterar->click();
+    f->PageControl1->setCurrentWidget(f->TabItens);
+    typeInCell(f->DBGrid2, 0, Codif, "29");
+    QApplication::processEvents();
+    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29") << sink.texts();
+    EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), "SILVA & FILHOS");
+    f->DBEdit7->setText("9");
+    EXPECT_EQ(f->lblConvenio->text(), "");
 }
