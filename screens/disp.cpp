@@ -245,6 +245,7 @@ void TFrmDisp::build() {
     DBEdit7 = edit("NUMCONV", "DBEdit7");
     DBEdit7->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), DBEdit7));
     DBEdit7->setMaximumWidth(110);
+    DBEdit7->setMinimumWidth(70);
     SpeedButton2 = new QToolButton(TabCadastro);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -267,7 +268,7 @@ void TFrmDisp::build() {
     place(QStringLiteral("Valor Previsto"), edtValor, 2, 4);
     place(QStringLiteral("Dt.Ratif.Ord."), edtDtRetif, 2, 5);
     place(QStringLiteral("Data Public."), edtDtPubl, 3, 0, 2);
-    place(QString::fromUtf8("Veic. Publicação"), edtVeicPubl, 3, 2, 3);
+    place(QString::fromUtf8("Veic. Publicação"), edtVeicPubl, 3, 2, 2);
     auto* conv = new QWidget(TabCadastro);
     auto* convRow = new QHBoxLayout(conv);
     convRow->setContentsMargins(0, 0, 0, 0);
@@ -285,8 +286,8 @@ void TFrmDisp::build() {
     {
         auto* l = new QLabel(QString::fromUtf8("Convênio"), TabCadastro);
         l->setBuddy(DBEdit7);
-        grid->addWidget(l, 6, 5);
-        grid->addWidget(conv, 7, 5);
+        grid->addWidget(l, 6, 4, 1, 2);
+        grid->addWidget(conv, 7, 4, 1, 2);
     }
     place(QString::fromUtf8("CPF Responsável"), edtCpfResp, 4, 0, 2);
     place(QString::fromUtf8("Nome Responsável"), edtNomeResp, 4, 2, 2);
