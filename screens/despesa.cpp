@@ -1,6 +1,9 @@
 #include "screens/despesa.h"
 
 #include <algorithm>
+#include <set>
+
+#include "engine/courttables.h"
 
 #include "screens/pesdespesa.h"
 
@@ -60,6 +63,29 @@ void TFrmDespesa::sizeColumns() {
 void TFrmDespesa::lookup() {
     TFrmPesDespesa dialog(table_, ini_, sink_, this);
     dialog.exec();
+}
+
+bool TFrmDespesa::save() {
+    // A code typed by hand is checked against the court's table, as the lookup would.
+    RecordSet court("court");
+    try {
+        loadCourtTable(court, ini_, kDespesaTable);
+    } catch (const std::exception&) {
+        return GridRegister::save();  // without the table, nothing to check against
+    }
+    std::set<std::string> codes;
+    for (court.first(); !court.eof(); court.next()) codes.insert(court.field("CODRE").asString());
+    const int editing = table_.mode() == RecordSet::Mode::Edit ? table_.recNo() - 1 : -1;
+    for (int r = 0; r < table_.recordCount(); ++r) {
+        if (r != editing && table_.rows()[static_cast<std::size_t>(r)].state == RowState::Unchanged) continue;
+        const QString code = model_->index(r, ColBalcoTce).data().toString().trimmed();
+        if (code.isEmpty() || codes.count(code.toStdString())) continue;
+        DBGrid1->setCurrentIndex(model_->index(r, ColBalcoTce));
+        showError(QStringLiteral("O Código da Despesa %1 não existe na tabela de despesas do TCE/SE (%2).")
+                      .arg(code, QString::fromLatin1(kDespesaTable.data(), kDespesaTable.size())));
+        return false;
+    }
+    return GridRegister::save();
 }
 
 void TFrmDespesa::CdsDespesaAfterInsert() {

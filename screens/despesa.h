@@ -33,6 +33,7 @@ protected:
     bool reload() override;
     void sizeColumns() override;
     void lookup() override;
+    bool save() override;
 
 private:
     std::filesystem::path ini_;
