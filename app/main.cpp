@@ -11,16 +11,10 @@
 
 #include "app/packform.h"
 #include "app/principal.h"
+#include "app/registers.h"
 #include "app/terminate.h"
 #include "app/translations.h"
 #include "data/shutdown.h"
-#include "report/btnlog.h"
-#include "screens/comissao.h"
-#include "screens/despesa.h"
-#include "screens/disp.h"
-#include "screens/orcamento.h"
-#include "screens/planocontas.h"
-#include "screens/unidgestora.h"
 
 int main(int argc, char** argv) {
     const tcese::data::EngineShutdown engineShutdown;
@@ -43,31 +37,7 @@ int main(int argc, char** argv) {
 
     tcese::app::TFrmPrincipalSE window;
     if (!window.FormCreate()) return 1;
-    window.setScreen(window.SbOrc, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmOrcamento f(p);
-        f.exec();
-    });
-    window.setScreen(window.SbUnid, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmUnidGestora f(p);
-        f.exec();
-    });
-    window.setScreen(window.SbPlano, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmPlano f(p);
-        f.exec();
-    });
-    window.setScreen(window.sbdispensa, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDisp f(p);
-        f.exec();
-    });
-    window.setScreen(window.sbcomissao, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmComissao f(p);
-        f.exec();
-    });
-    window.setScreen(window.SbDesp, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDespesa f(p);
-        f.exec();
-    });
-    window.setLogViewer([](tcese::app::TFrmPrincipalSE& p) { tcese::report::btnLogClick(p); });
+    tcese::app::wireScreens(window);
     if (tcese::app::terminateSignal()) return ended();
     // Without a window manager (a bare X server) maximising does nothing: take the screen.
     if (const QScreen* s = QGuiApplication::primaryScreen()) window.setGeometry(s->availableGeometry());

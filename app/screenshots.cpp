@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/principal.h"
+#include "app/registers.h"
 #include "app/translations.h"
 #include "config/settings.h"
 #include "engine/observer.h"
@@ -85,7 +86,7 @@ private:
 // The expense-element screen in edit mode on the demo's unmapped ficha, and its
 // lookup near a deactivated code.
 bool despesaPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
-    tcese::screens::TFrmDespesa f(w);
+    tcese::screens::TFrmDespesa f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
     f.show();
     f.Alterar->click();
     f.RadioButton4->setChecked(true);
@@ -142,6 +143,62 @@ bool previewPicture(tcese::app::TFrmPrincipalSE& w, const QDir& out) {
     return took;
 }
 
+// The register screens and the lookups, each no larger than the screen `size`.
+bool registerPictures(tcese::app::TFrmPrincipalSE& w, const QDir& out, QSize size) {
+    auto fit = [size](QWidget& f) { f.resize(f.size().boundedTo(size)); };
+    bool ok = despesaPictures(w, out);
+    {
+        tcese::screens::TFrmOrcamento f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "orcamento.png");
+    }
+    {
+        tcese::screens::TFrmUnidGestora f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "unidgestora.png");
+    }
+    {
+        tcese::screens::TFrmPlano f(w.dataModule(), w.iniFile(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "planocontas.png");
+    }
+    // The waiver and commission registers, on their second row, and the lookups.
+    auto secondRow = [](tcese::screens::RecordSetView* grid) {
+        const QModelIndex idx = grid->model()->index(1, 0);
+        if (!idx.isValid()) return;
+        grid->setCurrentIndex(idx);
+        emit grid->clicked(idx);
+    };
+    {
+        tcese::screens::TFrmDisp f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        secondRow(f.DBGrid1);
+        ok &= save(f, out, "disp.png");
+        f.PageControl1->setCurrentWidget(f.TabItens);
+        ok &= save(f, out, "disp-itens.png");
+    }
+    {
+        tcese::screens::TFrmComissao f(w.dataModule(), w.messageSink(), &w);
+        fit(f);
+        f.show();
+        ok &= save(f, out, "comissao.png");
+    }
+    auto lookup = [&](QDialog&& d, const char* name) {
+        fit(d);
+        d.show();
+        ok &= save(d, out, name);
+    };
+    lookup(tcese::screens::TFrmPesFornec(w.dataModule(), w.messageSink(), &w), "pesfornec.png");
+    lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
+    lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
+    lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +214,8 @@ int main(int argc, char** argv) {
     cli.addOption({"folder", "folder the export files go to", "dir"});
     cli.addOption({"month", "month box entry index (3 = March)", "n", "3"});
     cli.addOption({"running-in", "file being written when the running picture is taken", "name", "Empenho.txt"});
+    cli.addOption({"size", "the screen the pictures are taken for", "WxH", "1280x800"});
+    cli.addOption({"screens-only", "only the register screens and lookups"});
     cli.addOption({"cancel-in", "file being written when the second run is cancelled", "name", "ItemEmp.txt"});
     cli.process(app);
     if (!cli.isSet("ini") || !cli.isSet("folder")) {
@@ -174,39 +233,22 @@ int main(int argc, char** argv) {
     w.setMessageSink(std::unique_ptr<PrintingSink>(sink));
     if (!w.FormCreate()) return 1;
     // Wired as in tcese-gui, so the pictures show the same buttons.
-    w.setScreen(w.SbOrc, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmOrcamento f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbUnid, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmUnidGestora f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbPlano, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmPlano f(p);
-        f.exec();
-    });
-    w.setScreen(w.sbdispensa, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDisp f(p);
-        f.exec();
-    });
-    w.setScreen(w.sbcomissao, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmComissao f(p);
-        f.exec();
-    });
-    w.setScreen(w.SbDesp, [](tcese::app::TFrmPrincipalSE& p) {
-        tcese::screens::TFrmDespesa f(p);
-        f.exec();
-    });
-    w.setLogViewer([](tcese::app::TFrmPrincipalSE& p) { tcese::report::btnLogClick(p); });
-    w.setGeometry(QRect(0, 0, 1280, 800));
+    tcese::app::wireScreens(w);
+    const QStringList wh = cli.value("size").split(QLatin1Char('x'));
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+    if (size.isEmpty()) {
+        std::fprintf(stderr, "--size is WxH, for instance 1024x768\n");
+        return 2;
+    }
+    w.setGeometry(QRect(QPoint(0, 0), size));
     w.show();
     const QString folder = QDir(cli.value("folder")).absolutePath();
     w.setFolderChooser([folder](QWidget*, const QString&, const QString&) { return folder; });
 
     bool ok = true;
     ok &= save(w, out, "tela-abertura.png");
-    ok &= despesaPictures(w, out);
+    ok &= registerPictures(w, out, size);
+    if (cli.isSet("screens-only")) return ok && sink->ok() ? 0 : 1;
     w.sbgeraClick();
     w.cbmes->setCurrentIndex(cli.value("month").toInt());
     w.RzRapidFireButton1Click();
@@ -262,33 +304,5 @@ int main(int argc, char** argv) {
     ok &= !cancelling;
     ok &= save(w, out, "tela-cancelada.png");
 
-    // The waiver and commission registers, on their second row, and the lookups.
-    auto secondRow = [](tcese::screens::RecordSetView* grid) {
-        const QModelIndex idx = grid->model()->index(1, 0);
-        if (!idx.isValid()) return;
-        grid->setCurrentIndex(idx);
-        emit grid->clicked(idx);
-    };
-    {
-        tcese::screens::TFrmDisp f(w);
-        f.show();
-        secondRow(f.DBGrid1);
-        ok &= save(f, out, "disp.png");
-        f.PageControl1->setCurrentWidget(f.TabItens);
-        ok &= save(f, out, "disp-itens.png");
-    }
-    {
-        tcese::screens::TFrmComissao f(w);
-        f.show();
-        ok &= save(f, out, "comissao.png");
-    }
-    auto lookup = [&](QDialog&& d, const char* name) {
-        d.show();
-        ok &= save(d, out, name);
-    };
-    lookup(tcese::screens::TFrmPesFornec(w.dataModule(), w.messageSink(), &w), "pesfornec.png");
-    lookup(tcese::screens::TFrmPesprod(w.dataModule(), w.messageSink(), &w), "pesprod.png");
-    lookup(tcese::screens::TFrmPesConv(w.dataModule(), w.messageSink(), &w), "pesconv.png");
-    lookup(tcese::screens::TFrmPesCert(&w), "pescert.png");
     return ok && sink->ok() ? 0 : 1;
 }

@@ -24,6 +24,8 @@ public:
     bool isValidInput() const { return isBlank() || date().has_value(); }
 
     void showCalendar();
+    // The calendar once it was first opened.
+    QCalendarWidget* calendar() const { return calendar_; }
 
 private:
     QCalendarWidget* calendar_ = nullptr;

@@ -22,25 +22,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/messagesink.h"
-#include "app/principal.h"
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <tuple>
+
 #include "screens/datebox.h"
 #include "screens/funcoes.h"
 #include "screens/pescertidao.h"
 #include "screens/pesconv.h"
 #include "screens/pesfornec.h"
 #include "screens/pesprod.h"
+#include "ui/messagesink.h"
 
 namespace tcese::screens {
 
 namespace {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string us(const QString& s) { return s.toStdString(); }
 
 const char* const kRoman[] = {"I",    "II",    "III", "IV",  "V",    "VI",   "VII",   "VIII",
                               "IX",   "X",     "XI",  "XII", "XIII", "XIV",  "XV",    "XVI",
                               "XVII", "XVIII", "XIX", "XX",  "XXI",  "XXII", "XXIII", "XXIV"};
+
+// The widths DispInex.txt writes these columns with: a value is never cut on its way.
+int courtWidth(std::string_view field) {
+    if (field == "NUM_FUNDAM") return 10;
+    if (field == "OBJETO") return 250;
+    return 0;
+}
 
 enum PartColumn { PartItem, PartCodif, PartCadpro, PartQuant, PartValor };
 enum CertColumn { CertCodif, CertNcert, CertTipo, CertDtCert, CertDtVali, CertEspecif };
@@ -72,32 +82,41 @@ public:
     }
 };
 
+// A grid that shows, beside a code, the name it stands for.
+class NamedModel : public RecordSetModel {
+public:
+    struct Name {
+        int column;  // where the name is shown
+        int code;    // the column of the code
+        const std::map<QString, QString>* names;
+    };
+    NamedModel(std::vector<GridColumn> columns, std::vector<Name> names, QObject* parent)
+        : RecordSetModel(std::move(columns), parent), names_(std::move(names)) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        for (const Name& n : names_) {
+            if (index.column() != n.column) continue;
+            if (role != Qt::DisplayRole) return {};
+            const auto it = n.names->find(RecordSetModel::data(this->index(index.row(), n.code), role).toString());
+            return it == n.names->end() ? QString() : it->second;
+        }
+        return RecordSetModel::data(index, role);
+    }
+
+private:
+    std::vector<Name> names_;
+};
+
 // The process list shows the amount as currency (the column is a float).
 class DispModel : public RecordSetModel {
 public:
     using RecordSetModel::RecordSetModel;
     QVariant data(const QModelIndex& index, int role) const override {
         QVariant v = RecordSetModel::data(index, role);
-        if (role == Qt::DisplayRole && index.column() == 4) {
-            QString text = v.toString();
-            text.replace(QLatin1Char(','), QLatin1Char('.'));
-            if (const auto d = Decimal::tryParse(text.toStdString()))
-                return QString::fromStdString(d->toFixed(2)).replace(QLatin1Char('.'), QLatin1Char(','));
-        }
+        if (role == Qt::DisplayRole && index.column() == 4)
+            if (const auto plain = parseAmount(v.toString())) return amountText(QString::fromStdString(*plain));
         return v;
     }
 };
-
-// A row with nothing typed (only the process key) is not a row to save.
-bool blankDetail(RecordSet& rs) {
-    for (int f = 0; f < rs.fieldCount(); ++f) {
-        if (rs.fields()[static_cast<std::size_t>(f)].name == "CODIGO") continue;
-        if (!rs.field(f).isNull()) return false;
-    }
-    return true;
-}
-
-void markBound(QWidget* w, const char* field) { w->setProperty(kDataFieldProperty, QString::fromLatin1(field)); }
 
 }  // namespace
 
@@ -137,56 +156,26 @@ QStringList TFrmDisp::basesLegais() {
     return l;
 }
 
-TFrmDisp::TFrmDisp(app::TFrmPrincipalSE& owner) : TFrmDisp(owner.dataModule(), owner.messageSink(), &owner) {}
-
-TFrmDisp::TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent) : QDialog(parent), dm_(dm), sink_(sink) {
-    loadScreenResources();
+TFrmDisp::TFrmDisp(DataModule& dm, ui::MessageSink& sink, QWidget* parent)
+    : MasterRegister(
+          dm, sink, parent, "FrmDisp", QString::fromUtf8("Dispensas/Inexigibilidades de Licitações"), {1000, 720},
+          {"DISPINEX", "CODIGO", "SELECT * FROM DISPINEX ORDER BY CODIGO ASCENDING", {"PARTDISP", "CERTDISP"}}) {
     build();
-    // The screen sees the keys of its fields and grids before they do.
-    qApp->installEventFilter(this);
-}
-
-TFrmDisp::~TFrmDisp() {
-    qApp->removeEventFilter(this);
-    for (RecordSetModel* m : {dispModel_, partModel_, certModel_}) m->setRecordSet(nullptr);
-    if (editMode_ && dm_.Conexao.inTransaction()) dm_.Conexao.rollback();
 }
 
 void TFrmDisp::build() {
-    setObjectName(QStringLiteral("FrmDisp"));
-    setWindowTitle(QString::fromUtf8("Dispensas/Inexigibilidades de Licitações"));
-    setModal(true);
-    resize(1000, 720);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->setSpacing(8);
-    pnTitulo = titlePanel(this, QString::fromUtf8("Dispensas/Inexigibilidades de Licitações"));
-    outer->addWidget(pnTitulo);
-
-    auto drawStriped = [](RecordSetView* grid) {
-        grid->delegate()->setDrawColumnCell([grid](const QModelIndex& index, CellState state) {
-            return stripedCellStyle(index.row() + 1, state, grid->palette().color(QPalette::Base));
-        });
-    };
-
-    dispModel_ = new DispModel({{"CODIGO", QString::fromUtf8("Código")},
-                                {"NUMDISP", QString::fromUtf8("N.º Disp./Inexig.")},
-                                {"MODALIDADE", QStringLiteral("Modalidade")},
-                                {"OBJETO", QStringLiteral("Objeto")},
-                                {"VALOR", QStringLiteral("Valor")}},
-                               this);
-    DBGrid1 = new RecordSetView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setRecordSetModel(dispModel_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    buildList(new DispModel({{"CODIGO", QString::fromUtf8("Código")},
+                             {"NUMDISP", QString::fromUtf8("N.º Disp./Inexig.")},
+                             {"MODALIDADE", QStringLiteral("Modalidade")},
+                             {"OBJETO", QStringLiteral("Objeto")},
+                             {"VALOR", QStringLiteral("Valor")}},
+                            this),
+              3);
     DBGrid1->setMinimumHeight(150);
-    drawStriped(DBGrid1);
     auto* listRow = new QHBoxLayout;
     listRow->setContentsMargins(8, 0, 8, 0);
     listRow->addWidget(DBGrid1);
-    outer->addLayout(listRow, 2);
+    outer_->addLayout(listRow, 2);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -199,7 +188,7 @@ void TFrmDisp::build() {
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(8, 0, 8, 0);
     tabRow->addWidget(PageControl1);
-    outer->addLayout(tabRow, 3);
+    outer_->addLayout(tabRow, 3);
 
     // ---- Cadastro
     auto* grid = new QGridLayout(TabCadastro);
@@ -208,13 +197,13 @@ void TFrmDisp::build() {
     auto edit = [this](const char* field, const char* name) {
         auto* e = new QLineEdit(TabCadastro);
         e->setObjectName(QString::fromLatin1(name));
-        markBound(e, field);
+        bind(e, field);
         return e;
     };
     auto dateBox = [this](QWidget* parent, const char* field, const char* name) {
         auto* d = new DateBox(parent);
         d->setObjectName(QString::fromLatin1(name));
-        markBound(d, field);
+        bind(d, field);
         return d;
     };
     auto combo = [this](const char* field, const char* name, const QStringList& items) {
@@ -223,7 +212,7 @@ void TFrmDisp::build() {
         c->setEditable(false);
         c->addItems(items);
         c->setCurrentIndex(-1);
-        markBound(c, field);
+        bind(c, field);
         return c;
     };
     // A caption over its field, as in the product's screens.
@@ -256,6 +245,7 @@ void TFrmDisp::build() {
     DBEdit7 = edit("NUMCONV", "DBEdit7");
     DBEdit7->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), DBEdit7));
     DBEdit7->setMaximumWidth(110);
+    DBEdit7->setMinimumWidth(70);
     SpeedButton2 = new QToolButton(TabCadastro);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -278,18 +268,26 @@ void TFrmDisp::build() {
     place(QStringLiteral("Valor Previsto"), edtValor, 2, 4);
     place(QStringLiteral("Dt.Ratif.Ord."), edtDtRetif, 2, 5);
     place(QStringLiteral("Data Public."), edtDtPubl, 3, 0, 2);
-    place(QString::fromUtf8("Veic. Publicação"), edtVeicPubl, 3, 2, 3);
+    place(QString::fromUtf8("Veic. Publicação"), edtVeicPubl, 3, 2, 2);
     auto* conv = new QWidget(TabCadastro);
     auto* convRow = new QHBoxLayout(conv);
     convRow->setContentsMargins(0, 0, 0, 0);
     convRow->addWidget(DBEdit7);
     convRow->addWidget(SpeedButton2);
+    // The agreement's name beside its key.
+    lblConvenio = new QLabel(conv);
+    lblConvenio->setObjectName(QStringLiteral("lblConvenio"));
+    convRow->addWidget(lblConvenio, 1);
+    connect(DBEdit7, &QLineEdit::textChanged, this, [this](const QString& key) {
+        const auto it = agreements_.find(key.trimmed());
+        lblConvenio->setText(it == agreements_.end() ? QString() : it->second);
+    });
     convRow->addStretch();
     {
         auto* l = new QLabel(QString::fromUtf8("Convênio"), TabCadastro);
         l->setBuddy(DBEdit7);
-        grid->addWidget(l, 6, 5);
-        grid->addWidget(conv, 7, 5);
+        grid->addWidget(l, 6, 4, 1, 2);
+        grid->addWidget(conv, 7, 4, 1, 2);
     }
     place(QString::fromUtf8("CPF Responsável"), edtCpfResp, 4, 0, 2);
     place(QString::fromUtf8("Nome Responsável"), edtNomeResp, 4, 2, 2);
@@ -302,10 +300,10 @@ void TFrmDisp::build() {
     auto* canc = new QGridLayout(GroupBoxCancelada);
     chkCancelado = new QCheckBox(QStringLiteral("     Dispensa/Inexigibilidade Cancelada"), GroupBoxCancelada);
     chkCancelado->setObjectName(QStringLiteral("chkCancelado"));
-    markBound(chkCancelado, "CANCELADO");
+    bind(chkCancelado, "CANCELADO");
     edtMotCanc = new QLineEdit(GroupBoxCancelada);
     edtMotCanc->setObjectName(QStringLiteral("edtMotCanc"));
-    markBound(edtMotCanc, "MOT_CANC");
+    bind(edtMotCanc, "MOT_CANC");
     edtDtPublCanc = dateBox(GroupBoxCancelada, "DT_PUBL_CANC", "edtDtPublCanc");
     canc->addWidget(chkCancelado, 0, 0, 1, 2);
     auto* lm = new QLabel(QStringLiteral("Motivo"), GroupBoxCancelada);
@@ -326,66 +324,65 @@ void TFrmDisp::build() {
               edtNomeResp, edtCargoResp, edtDescrResp, cbEntidade,   chkCancelado,   edtMotCanc,  edtDtPublCanc};
 
     // ---- Itens/Participantes and Certidões
-    partModel_ = new RecordSetModel({{"ITEM", QStringLiteral("Item")},
-                                     {"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
-                                     {"CADPRO", QStringLiteral("Cód.Produto (F3)")},
-                                     {"QUANT", QStringLiteral("Quantidade")},
-                                     {"VALOR_TOTAL", QStringLiteral("Valor Total(R$)")}},
-                                    this);
-    DBGrid2 = new RecordSetView(TabItens);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setRecordSetModel(partModel_);
-    drawStriped(DBGrid2);
+    partModel_ =
+        new NamedModel({{"ITEM", QStringLiteral("Item")},
+                        {"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
+                        {"CADPRO", QStringLiteral("Cód.Produto (F3)")},
+                        {"QUANT", QStringLiteral("Quantidade")},
+                        {"VALOR_TOTAL", QStringLiteral("Valor Total(R$)")},
+                        {"", QStringLiteral("Fornecedor")},
+                        {"", QStringLiteral("Produto")}},
+                       {{PartValor + 1, PartCodif, &suppliers_}, {PartValor + 2, PartCadpro, &products_}}, this);
+    DBGrid2 = addDetail(TabItens, "DBGrid2", CdsPart_, partModel_, "PARTDISP", "CODIGO", {});
     auto* cadpro = new CadproDelegate(DBGrid2);
     cadpro->setDrawColumnCell(
         [this](const QModelIndex& index, CellState state) { return DBGrid2->delegate()->cellStyle(index, state); });
     DBGrid2->setItemDelegateForColumn(PartCadpro, cadpro);
-    DBGrid2->horizontalHeader()->setStretchLastSection(true);
     auto* itens = new QVBoxLayout(TabItens);
     itens->addWidget(DBGrid2);
-    auto* hintItens = new QLabel(
-        QString::fromUtf8("F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item"), TabItens);
+    auto* hintItens =
+        new QLabel(QString::fromUtf8(
+                       "F2: fornecedor   F3: produto   Seta para baixo na última linha: novo item   Ctrl+Del: excluir"),
+                   TabItens);
     itens->addWidget(hintItens);
 
-    certModel_ = new RecordSetModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
-                                     {"NCERT", QString::fromUtf8("Certidão")},
-                                     {"TIPO", QStringLiteral("Tipo (F4)")},
-                                     {"DT_CERT", QString::fromUtf8("Data Certidão")},
-                                     {"DT_VALI", QStringLiteral("Data Validade")},
-                                     {"ESPECIF", QString::fromUtf8("Especificação da Certidão")}},
-                                    this);
-    DBGrid3 = new RecordSetView(TabCertidoes);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setRecordSetModel(certModel_);
-    drawStriped(DBGrid3);
-    DBGrid3->horizontalHeader()->setStretchLastSection(true);
+    certModel_ = new NamedModel({{"CODIF", QStringLiteral("Cód.Fornec. (F2)")},
+                                 {"NCERT", QString::fromUtf8("Certidão")},
+                                 {"TIPO", QStringLiteral("Tipo (F4)")},
+                                 {"DT_CERT", QString::fromUtf8("Data Certidão")},
+                                 {"DT_VALI", QStringLiteral("Data Validade")},
+                                 {"ESPECIF", QString::fromUtf8("Especificação da Certidão"), 120},
+                                 {"", QStringLiteral("Fornecedor")}},
+                                {{CertEspecif + 1, CertCodif, &suppliers_}}, this);
+    DBGrid3 = addDetail(TabCertidoes, "DBGrid3", CdsCert_, certModel_, "CERTDISP", "CODIGO", {});
     auto* certs = new QVBoxLayout(TabCertidoes);
     certs->addWidget(DBGrid3);
-    certs->addWidget(new QLabel(
-        QString::fromUtf8("F2: fornecedor   F4: tipo de certidão   Seta para baixo na última linha: nova certidão"),
-        TabCertidoes));
+    certs->addWidget(new QLabel(QString::fromUtf8("F2: fornecedor   F4: tipo de certidão   Seta para baixo na última "
+                                                  "linha: nova certidão   Ctrl+Del: excluir"),
+                                TabCertidoes));
 
-    for (RecordSetModel* m : {partModel_, certModel_, dispModel_})
-        connect(m, &RecordSetModel::dataError, this, &TFrmDisp::dataError);
-
-    // ---- buttons
-    addActionBar(this, outer);
+    buildActions();
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmDisp::SpeedButton2Click);
-    // A click or a key that reaches another row of the list shows that row's details.
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { DBGrid1CellClick(); });
-    setButtons(false);
 }
 
-void TFrmDisp::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
+void TFrmDisp::beforeOpen() {
+    // The names the codes stand for, read once the screen opens.
+    struct Names {
+        std::map<QString, QString>& map;
+        const char* sql;
+    };
+    for (const Names& n :
+         {Names{suppliers_, "SELECT CODIF, NOME FROM DESFOR"}, Names{products_, "SELECT CADPRO, DISC1 FROM CADEST"},
+          Names{agreements_, "SELECT CONVENIO, NOME FROM CADCONV"}}) {
+        n.map.clear();
+        try {
+            dm_.Conexao.open(dm_.CdsAux, n.sql);
+            for (dm_.CdsAux.first(); !dm_.CdsAux.eof(); dm_.CdsAux.next())
+                n.map[qs(dm_.CdsAux.field(0).asString())] = qs(dm_.CdsAux.field(1).asString());
+        } catch (const std::exception&) {
+            // Without the names the codes still show.
+        }
     }
-}
-
-void TFrmDisp::FormShow() {
-    BloqueiaCampos(this);
     cbEntidade->clear();
     try {
         dm_.Conexao.open(CdsEmpresa_, "SELECT * FROM TABEMPRESA ORDER BY NOME ASCENDING");
@@ -396,71 +393,21 @@ void TFrmDisp::FormShow() {
         showError(QString::fromUtf8(e.what()));
     }
     cbEntidade->setCurrentIndex(-1);
-    openProcesses();
-    setButtons(false);
-    setDetailEditing(false);
 }
 
-void TFrmDisp::openProcesses() {
-    DBGrid1->cancelEditing();
-    dispModel_->setRecordSet(nullptr);
-    try {
-        dm_.Conexao.open(CdsDisp_, "SELECT * FROM DISPINEX ORDER BY CODIGO ASCENDING");
-    } catch (const std::exception& e) {
-        CdsDisp_.close();
-        showError(QString::fromUtf8(e.what()));
-    }
-    dispModel_->setRecordSet(CdsDisp_.active() ? &CdsDisp_ : nullptr);
-    DBGrid1->resizeColumnsToContents();
-    DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    DBGrid1->followCursor();
-    openDetails(currentCodigo());
-    showProcess();
+MasterRegister::Dates TFrmDisp::dates() const {
+    return {
+        {edtDtInicio, "DT_INICIO"}, {edtDtRetif, "DT_RETIF"}, {edtDtPubl, "DT_PUBL"}, {edtDtPublCanc, "DT_PUBL_CANC"}};
 }
 
-std::int64_t TFrmDisp::currentCodigo() {
-    if (!CdsDisp_.active() || (CdsDisp_.recordCount() == 0 && CdsDisp_.mode() != RecordSet::Mode::Insert)) return 0;
-    try {
-        return CdsDisp_.field("CODIGO").asInteger();
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-void TFrmDisp::openDetails(std::int64_t codigo) {
-    struct Detail {
-        RecordSet& rs;
-        RecordSetModel* model;
-        RecordSetView* grid;
-        const char* sql;
-    };
-    for (Detail d : {Detail{CdsPart_, partModel_, DBGrid2, "SELECT * FROM PARTDISP WHERE CODIGO = ?"},
-                     Detail{CdsCert_, certModel_, DBGrid3, "SELECT * FROM CERTDISP WHERE CODIGO = ?"}}) {
-        d.grid->cancelEditing();
-        d.model->setRecordSet(nullptr);
-        try {
-            dm_.Conexao.open(d.rs, d.sql, {Value(codigo)});
-        } catch (const std::exception& e) {
-            d.rs.close();
-            showError(QString::fromUtf8(e.what()));
-        }
-        d.model->setRecordSet(d.rs.active() ? &d.rs : nullptr);
-        d.grid->resizeColumnsToContents();
-        for (int c = 0; c < d.model->columnCount(); ++c)
-            d.grid->setColumnWidth(c, std::max(d.grid->columnWidth(c), 110));
-        d.grid->followCursor();
-    }
-}
-
-void TFrmDisp::showProcess() {
-    const bool any = CdsDisp_.active() && (CdsDisp_.recordCount() > 0 || CdsDisp_.mode() == RecordSet::Mode::Insert);
-    auto text = [&](const char* field) -> QString {
-        if (!any) return {};
-        return qs(CdsDisp_.field(field).asString());
-    };
+void TFrmDisp::showRecord() {
+    // A box takes what the court's file holds; a value stored wider is shown whole,
+    // and the save refuses it until it fits.
     auto maxLength = [&](QLineEdit* e, const char* field) {
-        const FieldDef* def = CdsDisp_.active() ? CdsDisp_.findFieldDef(field) : nullptr;
-        if (def && def->type == FieldType::String && def->width > 0) e->setMaxLength(def->width);
+        const FieldDef* def = master_.active() ? master_.findFieldDef(field) : nullptr;
+        int width = def && def->type == FieldType::String && def->width > 0 ? def->width : 32767;
+        if (const int court = courtWidth(field); court > 0) width = std::min(width, court);
+        e->setMaxLength(std::max(width, static_cast<int>(text(field).size())));
     };
     for (auto [e, f] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{edtNumFundam, "NUM_FUNDAM"},
                                                                                  {edtNumComissao, "NUM_COMISSAO"},
@@ -480,14 +427,8 @@ void TFrmDisp::showProcess() {
     edtNumDisp->setCursorPosition(0);  // typing starts at the first digit of the mask
     DBEdit7->setText(text("NUMCONV"));
     // The amount as currency: two decimals and a decimal comma.
-    QString valor = text("VALOR");
-    if (const auto d = Decimal::tryParse(valor.toStdString())) valor = qs(d->toFixed(2)).replace('.', ',');
-    edtValor->setText(valor);
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtInicio, "DT_INICIO"},
-                                                                               {edtDtRetif, "DT_RETIF"},
-                                                                               {edtDtPubl, "DT_PUBL"},
-                                                                               {edtDtPublCanc, "DT_PUBL_CANC"}})
-        d->setDate(any ? CdsDisp_.field(f).asDate() : std::nullopt);
+    edtValor->setText(amountText(text("VALOR")));
+    showDates(dates(), anyRecord());
     chkCancelado->setChecked(text("CANCELADO") == QLatin1String("S"));
 
     // Stored texts are cut: the lists are chosen by their code.
@@ -509,128 +450,24 @@ void TFrmDisp::showProcess() {
                                                   : cbEntidade->findData(QVariant::fromValue(empresa.toLongLong())));
 }
 
-void TFrmDisp::setButtons(bool edit) {
-    BTNINCLUIR->setEnabled(!edit);
-    btnAlterar->setEnabled(!edit);
-    Btnexcluir->setEnabled(!edit);
-    Confirmar->setEnabled(edit);
-    Fechar->setEnabled(true);
-    Fechar->setText(edit ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r"));
-    Fechar->setIcon(QIcon(edit ? QStringLiteral(":/icons/cancelar.png") : QStringLiteral(":/icons/fechar.png")));
-}
-
-void TFrmDisp::setDetailEditing(bool on) {
-    for (RecordSetView* g : {DBGrid2, DBGrid3}) {
-        g->setEnabled(true);
-        g->setEditing(on);
-    }
-}
-
-void TFrmDisp::DBGrid1CellClick() {
-    if (editMode_) return;
-    openDetails(currentCodigo());
-    showProcess();
-}
-
-void TFrmDisp::enterEditMode(bool inserting) {
-    LiberaCampos(this);
+void TFrmDisp::modeChanged(bool edit) {
+    if (!edit) return;
     // The code is given by the save: it stays grey.
     QPalette grey = edtCodigo->palette();
     grey.setColor(QPalette::Base, QColor(kLockedColour));
     edtCodigo->setPalette(grey);
-    editMode_ = true;
-    inserting_ = inserting;
-    pendingError_.clear();
-    setButtons(true);
-    try {
-        if (inserting) {
-            CdsDisp_.append();
-            CdsDispNewRecord();
-            dispModel_->refresh();
-            DBGrid1->followCursor();
-            openDetails(0);
-        } else {
-            CdsDisp_.edit();
-            openDetails(currentCodigo());
-        }
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    setDetailEditing(true);
-    // An empty grid offers a row to type in; left blank, it is not saved.
-    for (RecordSetView* g : {DBGrid2, DBGrid3}) {
-        RecordSet* rs = g->recordSetModel()->recordSet();
-        if (rs && rs->active() && rs->recordCount() == 0 && rs->mode() == RecordSet::Mode::Browse) appendDetail(g);
-    }
     PageControl1->setCurrentWidget(TabCadastro);
-    showProcess();
-    edtNumDisp->setFocus();
 }
 
-void TFrmDisp::CdsDispNewRecord() { CdsDisp_.field("CODIGO").setAsInteger(0); }
-
-void TFrmDisp::BTNINCLUIRClick() {
-    if (editMode_ || !CdsDisp_.active()) return;
-    enterEditMode(true);
+QString TFrmDisp::recordName() {
+    return QStringLiteral("Dispensa/Inexigibilidade %1 - %2").arg(text("NUMDISP"), text("OBJETO"));
 }
 
-void TFrmDisp::btnAlterarClick() {
-    if (editMode_ || !CdsDisp_.active()) return;
-    if (CdsDisp_.recordCount() == 0) {
-        sink_.show(this, MessageKind::Warning, QString::fromUtf8("Não existem registros para alterar!"));
-        return;
-    }
-    enterEditMode(false);
-}
-
-void TFrmDisp::leaveEditMode() {
-    BloqueiaCampos(this);
-    editMode_ = false;
-    inserting_ = false;
-    setButtons(false);
-    for (RecordSetView* g : {DBGrid1, DBGrid2, DBGrid3}) g->cancelEditing();
-    if (CdsDisp_.active() && CdsDisp_.mode() != RecordSet::Mode::Browse) CdsDisp_.cancel();
-    try {
-        if (dm_.Conexao.inTransaction()) dm_.Conexao.rollback();
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    setDetailEditing(false);
-    openProcesses();
-}
-
-void TFrmDisp::FecharClick() {
-    if (!editMode_) {
-        QDialog::reject();
-        return;
-    }
-    leaveEditMode();
-}
-
-void TFrmDisp::reject() {
-    if (editMode_) {
-        FecharClick();
-        return;
-    }
-    QDialog::reject();
-}
-
-void TFrmDisp::closeEvent(QCloseEvent* e) {
-    // The close box closes in either mode; nothing typed is saved.
-    if (editMode_) {
-        editMode_ = false;
-        for (RecordSetView* g : {DBGrid1, DBGrid2, DBGrid3}) g->cancelEditing();
-        if (CdsDisp_.active() && CdsDisp_.mode() != RecordSet::Mode::Browse) CdsDisp_.cancel();
-        if (dm_.Conexao.inTransaction()) rollbackQuietly(dm_.Conexao);
-    }
-    e->accept();
-    QDialog::done(QDialog::Rejected);
-}
+QWidget* TFrmDisp::firstField() const { return edtNumDisp; }
 
 void TFrmDisp::fail(QWidget* focus, const QString& text) {
-    sink_.show(this, MessageKind::Warning, text);
     PageControl1->setCurrentWidget(TabCadastro);
-    focus->setFocus();
+    MasterRegister::fail(focus, text);
 }
 
 bool TFrmDisp::checkFields() {
@@ -657,8 +494,22 @@ bool TFrmDisp::checkFields() {
         fail(edtObjeto, QString::fromUtf8("Campo Objeto Inválido!"));
         return false;
     }
-    if (edtValor->text().trimmed().isEmpty() || !parseAmount(edtValor->text())) {
+    if (edtValor->text().trimmed().isEmpty()) {
         fail(edtValor, QString::fromUtf8("Campo Valor Previsto Inválido!"));
+        return false;
+    }
+    if (!parseAmount(edtValor->text())) {
+        fail(edtValor, amountError(QStringLiteral("Valor Previsto"), edtValor->text()));
+        return false;
+    }
+    for (auto [e, field, caption] : std::initializer_list<std::tuple<QLineEdit*, const char*, const char*>>{
+             {edtNumFundam, "NUM_FUNDAM", "Nº Ato Fundamento"}, {edtObjeto, "OBJETO", "Objeto"}}) {
+        const int width = courtWidth(field);
+        if (e->text().size() <= width) continue;
+        fail(e, QString::fromUtf8("O campo \"%1\" aceita no máximo %2 caracteres e tem %3.")
+                    .arg(QString::fromUtf8(caption))
+                    .arg(width)
+                    .arg(e->text().size()));
         return false;
     }
     // The month the process is delivered in.
@@ -670,38 +521,11 @@ bool TFrmDisp::checkFields() {
         fail(cbEntidade, QString::fromUtf8("Campo Entidade Inválido!"));
         return false;
     }
-    for (auto [d, caption] :
-         std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtRetif, "Dt.Ratif.Ord."},
-                                                                 {edtDtPubl, "Data Public."},
-                                                                 {edtDtPublCanc, "Data Public. do Cancelamento"}}) {
-        if (!d->isValidInput()) {
-            fail(d, QString::fromUtf8("Campo %1 Inválido!").arg(QString::fromUtf8(caption)));
-            return false;
-        }
-    }
-    return true;
+    return checkDates(
+        {{edtDtRetif, "Dt.Ratif.Ord."}, {edtDtPubl, "Data Public."}, {edtDtPublCanc, "Data Public. do Cancelamento"}});
 }
 
-std::optional<std::string> TFrmDisp::parseAmount(const QString& typed) {
-    QString t = typed.trimmed();
-    // "1.234,56" as typed in Brazil, or a plain "1234.56".
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    const auto d = Decimal::tryParse(t.toStdString());
-    if (!d) return std::nullopt;
-    return d->toString();
-}
-
-void TFrmDisp::storeProcess() {
-    auto setText = [this](const char* field, const QString& v) {
-        Field f = CdsDisp_.field(field);
-        if (v.isEmpty())
-            f.setNull();
-        else
-            f.setAsString(us(v));
-    };
+void TFrmDisp::storeRecord() {
     setText("NUMDISP", edtNumDisp->text().trimmed());
     setText("MODALIDADE", cbModalidade->currentText().left(2));
     setText("TIPO_FUNDAM", cbTipoFundam->currentText());
@@ -719,15 +543,7 @@ void TFrmDisp::storeProcess() {
     setText("CANCELADO", chkCancelado->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
     setText("MOT_CANC", edtMotCanc->text());
     setText("EMPRESA", cbEntidade->currentIndex() < 0 ? QString() : cbEntidade->currentData().toString());
-    for (auto [d, f] : std::initializer_list<std::pair<DateBox*, const char*>>{{edtDtInicio, "DT_INICIO"},
-                                                                               {edtDtRetif, "DT_RETIF"},
-                                                                               {edtDtPubl, "DT_PUBL"},
-                                                                               {edtDtPublCanc, "DT_PUBL_CANC"}}) {
-        if (const auto date = d->date())
-            CdsDisp_.field(f).setValue(*date);
-        else
-            CdsDisp_.field(f).setNull();
-    }
+    storeDates(dates());
 }
 
 bool TFrmDisp::checkDetails() {
@@ -747,9 +563,6 @@ bool TFrmDisp::checkDetails() {
     // clang-format on
     for (Check& c : checks) {
         if (!c.rs.active()) continue;
-        // A new row left blank is dropped, as a grid does.
-        if (c.rs.mode() == RecordSet::Mode::Insert && blankDetail(c.rs)) c.rs.cancel();
-        if (c.rs.mode() != RecordSet::Mode::Browse) c.rs.post();
         for (int row = 0; row < c.rs.recordCount(); ++row) {
             for (std::size_t k = 0; k < c.required.size(); ++k) {
                 const int col = c.rs.fieldIndex(c.required[k].first);
@@ -769,170 +582,26 @@ bool TFrmDisp::checkDetails() {
     return true;
 }
 
-void TFrmDisp::ConfirmarClick() {
-    if (!editMode_) return;
-    DBGrid2->finishEditing();
-    DBGrid3->finishEditing();
-    if (!pendingError_.isEmpty()) {
-        // A typed value was refused: nothing is saved until the user sees why.
-        const QString text = pendingError_;
-        pendingError_.clear();
-        showError(text);
-        return;
-    }
-    if (!checkFields()) return;
-    try {
-        if (!checkDetails()) return;
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-        return;
-    }
-
-    dm_.lastApplyErrors = 0;
-    QString detail;
-    bool failed = false;
-    try {
-        if (!dm_.Conexao.inTransaction()) dm_.Conexao.startTransaction();
-        if (CdsDisp_.mode() == RecordSet::Mode::Browse) CdsDisp_.edit();
-        storeProcess();
-        if (inserting_) {
-            dm_.Conexao.open(dm_.CdsAux, "SELECT COALESCE(MAX(CODIGO),0) AS CODIGO FROM DISPINEX ");
-            CdsDisp_.field("CODIGO").setAsInteger(dm_.CdsAux.field("CODIGO").asInteger() + 1);
-        }
-        CdsDisp_.post();
-        const std::int64_t codigo = CdsDisp_.field("CODIGO").asInteger();
-        // DspPartBeforeUpdateRecord, DspCertBeforeUpdateRecord: the details take the process's code.
-        for (RecordSet* rs : {&CdsPart_, &CdsCert_}) {
-            for (int row = 0; row < rs->recordCount(); ++row) {
-                if (rs->rows()[static_cast<std::size_t>(row)].state == RowState::Unchanged) continue;
-                rs->setRecNo(row + 1);
-                if (rs->field("CODIGO").asInteger() == codigo && !rs->field("CODIGO").isNull()) continue;
-                rs->edit();
-                rs->field("CODIGO").setAsInteger(codigo);
-                rs->post();
-            }
-        }
-        for (RecordSet* rs : {&CdsDisp_, &CdsPart_, &CdsCert_}) {
-            if (rs->changeCount() == 0) continue;
-            const int n = dm_.Conexao.applyUpdates(*rs, -1, false);
-            dm_.lastApplyErrors += n;
-            for (const auto& m : dm_.Conexao.lastApplyErrorMessages()) detail += qs(m) + QLatin1Char('\n');
-        }
-    } catch (const std::exception& e) {
-        failed = true;
-        detail += QString::fromUtf8(e.what());
-    }
-    if (failed || dm_.lastApplyErrors != 0) {
-        rollbackQuietly(dm_.Conexao);
-        // Everything typed stays: the process goes back to being edited.
-        try {
-            if (CdsDisp_.mode() == RecordSet::Mode::Browse && CdsDisp_.recordCount() > 0) CdsDisp_.edit();
-        } catch (const std::exception&) {
-        }
-        dispModel_->refresh();
-        partModel_->refresh();
-        certModel_->refresh();
-        sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), detail.trimmed());
-        return;
-    }
-    try {
-        dm_.Conexao.commit();
-    } catch (const std::exception& e) {
-        rollbackQuietly(dm_.Conexao);
-        sink_.show(this, MessageKind::Error, QStringLiteral("Erro ao Gravar os Dados!"), QString::fromUtf8(e.what()));
-        return;
-    }
-    for (RecordSet* rs : {&CdsDisp_, &CdsPart_, &CdsCert_}) rs->mergeChangeLog();
-    leaveEditMode();
-}
-
-void TFrmDisp::BtnexcluirClick() {
-    if (editMode_ || !CdsDisp_.active()) return;
-    if (CdsDisp_.recordCount() == 0) {
-        sink_.show(this, MessageKind::Warning, QString::fromUtf8("Não existem registros para excluir!"));
-        return;
-    }
-    if (!sink_.ask(this, QString::fromUtf8("Atenção"), QString::fromUtf8("Deseja realmente excluir o Registro?")))
-        return;
-    const Value codigo = CdsDisp_.field("CODIGO").value();
-    try {
-        if (!dm_.Conexao.inTransaction()) dm_.Conexao.startTransaction();
-        dm_.Conexao.execute("DELETE FROM PARTDISP WHERE CODIGO = ?", {codigo});
-        dm_.Conexao.execute("DELETE FROM CERTDISP WHERE CODIGO = ?", {codigo});
-        dm_.Conexao.execute("DELETE FROM DISPINEX WHERE CODIGO = ?", {codigo});
-        dm_.Conexao.commit();
-    } catch (const std::exception& e) {
-        // Nothing of the process is removed unless all of it is.
-        rollbackQuietly(dm_.Conexao);
-        showError(QString::fromUtf8(e.what()));
-        openProcesses();
-        return;
-    }
-    sink_.inform(this, QStringLiteral("OK"), QString::fromUtf8("Registro Excuído com Sucesso!"));
-    openProcesses();
-}
-
-bool TFrmDisp::appendDetail(RecordSetView* grid) {
-    RecordSetModel* m = grid->recordSetModel();
-    RecordSet* rs = m->recordSet();
-    if (!rs || !rs->active()) return false;
-    grid->finishEditing();
-    // A new row left blank is already there to type in.
-    if (rs->mode() == RecordSet::Mode::Insert && blankDetail(*rs)) return false;
-    if (rs->mode() != RecordSet::Mode::Insert && rs->recordCount() > 0 && m->currentRow() != rs->recordCount() - 1)
-        return false;
-    try {
-        if (rs->mode() != RecordSet::Mode::Browse) rs->post();
-        rs->append();
-        rs->field("CODIGO").setAsInteger(0);  // CdsPartNewRecord, CdsCertNewRecord
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-        return true;
-    }
-    m->refresh();
-    grid->followCursor();
-    return true;
-}
-
-void TFrmDisp::writeLookup(RecordSetView* grid, const char* field, const QString& value) {
-    RecordSetModel* m = grid->recordSetModel();
-    RecordSet* rs = m->recordSet();
-    if (!rs || !rs->active()) return;
-    grid->finishEditing();
-    try {
-        if (rs->mode() == RecordSet::Mode::Browse) {
-            if (rs->recordCount() == 0) {
-                rs->append();
-                rs->field("CODIGO").setAsInteger(0);
-            } else {
-                rs->edit();
-            }
-        }
-        Field f = rs->field(field);
-        if (value.isEmpty())
-            f.setNull();
-        else
-            f.setAsString(us(value));
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    m->refresh();
-    grid->followCursor();
-    grid->setFocus();
+bool TFrmDisp::detailKey(RecordSetView* grid, int key) {
+    if (grid == DBGrid2) return DBGrid2KeyDown(key);
+    if (grid == DBGrid3) return DBGrid3KeyDown(key);
+    return false;
 }
 
 bool TFrmDisp::DBGrid2KeyDown(int key) {
     if (!editMode_) return false;
-    if (key == Qt::Key_F2) {
-        TFrmPesFornec dialog(dm_, sink_, this);
-        if (dialog.exec() == QDialog::Accepted) writeLookup(DBGrid2, "CODIF", dialog.value());
-        dialog.CdsPes().close();
-        return true;
-    }
-    if (key == Qt::Key_F3) {
-        TFrmPesprod dialog(dm_, sink_, this);
-        if (dialog.exec() == QDialog::Accepted) writeLookup(DBGrid2, "CADPRO", dialog.value());
-        dialog.CdsPes().close();
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+        const bool supplier = key == Qt::Key_F2;
+        std::unique_ptr<SearchDialog> dialog;
+        if (supplier)
+            dialog = std::make_unique<TFrmPesFornec>(dm_, sink_, this);
+        else
+            dialog = std::make_unique<TFrmPesprod>(dm_, sink_, this);
+        const char* field = supplier ? "CODIF" : "CADPRO";
+        const QModelIndex current = DBGrid2->currentIndex();
+        dialog->setCurrent(partModel_->index(current.row(), supplier ? PartCodif : PartCadpro).data().toString());
+        if (dialog->exec() == QDialog::Accepted) writeLookup(DBGrid2, field, dialog->value());
+        dialog->CdsPes().close();
         return true;
     }
     if (key == Qt::Key_Down || key == Qt::Key_Insert) return appendDetail(DBGrid2);
@@ -943,6 +612,7 @@ bool TFrmDisp::DBGrid3KeyDown(int key) {
     if (!editMode_) return false;
     if (key == Qt::Key_F2) {
         TFrmPesFornec dialog(dm_, sink_, this);
+        dialog.setCurrent(certModel_->index(DBGrid3->currentIndex().row(), CertCodif).data().toString());
         if (dialog.exec() == QDialog::Accepted) writeLookup(DBGrid3, "CODIF", dialog.value());
         dialog.CdsPes().close();
         return true;
@@ -959,6 +629,7 @@ bool TFrmDisp::DBGrid3KeyDown(int key) {
 void TFrmDisp::SpeedButton2Click() {
     if (!editMode_) return;
     TFrmPesConv dialog(dm_, sink_, this);
+    dialog.setCurrent(DBEdit7->text());
     if (dialog.exec() == QDialog::Accepted) DBEdit7->setText(dialog.value());
     dialog.CdsPes().close();
     checkingAgreement_ = true;  // back in the box with a number the lookup gave
@@ -980,61 +651,16 @@ void TFrmDisp::DBEdit7Exit() {
     if (!found) SpeedButton2Click();
 }
 
-bool TFrmDisp::DBEdit1KeyDown(QWidget* field, int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Down && key != Qt::Key_Up) return false;
-    const auto it = std::find(order_.begin(), order_.end(), field);
-    if (it == order_.end()) return false;
-    const int step = key == Qt::Key_Up ? -1 : 1;
-    const int n = static_cast<int>(order_.size());
-    int i = static_cast<int>(it - order_.begin());
-    for (int k = 0; k < n; ++k) {
-        i = (i + step + n) % n;
-        if (order_[static_cast<std::size_t>(i)]->isEnabled()) {
-            order_[static_cast<std::size_t>(i)]->setFocus();
-            return true;
-        }
-    }
-    return true;
-}
-
 bool TFrmDisp::eventFilter(QObject* watched, QEvent* event) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this) return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) return QDialog::eventFilter(watched, event);
-        const int key = k->key();
-        // The fields of "Cadastro" (a combo box's popup keeps its arrows).
-        if (std::find(order_.begin(), order_.end(), w) != order_.end() && DBEdit1KeyDown(w, key)) return true;
-        auto within = [w](QWidget* grid) { return w == grid || grid->isAncestorOf(w); };
-        // An open cell editor keeps Down and Insert; the lookup keys work everywhere in the grid.
-        const bool editorOpen = qobject_cast<QLineEdit*>(w) != nullptr;
-        const bool arrows = key == Qt::Key_Down || key == Qt::Key_Insert;
-        if (within(DBGrid2) && !(editorOpen && arrows) && DBGrid2KeyDown(key)) return true;
-        if (within(DBGrid3) && !(editorOpen && arrows) && DBGrid3KeyDown(key)) return true;
-    } else if (event->type() == QEvent::FocusOut && w == DBEdit7 &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (event->type() == QEvent::FocusOut && watched == DBEdit7 &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         // Left with an agreement key that does not exist: the lookup opens.
         QTimer::singleShot(0, this, [this] {
             if (editMode_ && isVisible() && QApplication::activeModalWidget() == this) DBEdit7Exit();
         });
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFrmDisp::showError(const QString& text, const QString& detail) {
-    sink_.show(this, MessageKind::Error, text, detail);
-}
-
-void TFrmDisp::dataError(const QString& text) {
-    pendingError_ = text;
-    QTimer::singleShot(0, this, [this] {
-        if (pendingError_.isEmpty()) return;
-        const QString text = pendingError_;
-        pendingError_.clear();
-        showError(text);
-    });
+    return MasterRegister::eventFilter(watched, event);
 }
 
 }  // namespace tcese::screens

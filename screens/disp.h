@@ -2,73 +2,45 @@
 // The register of procurement waivers and non-requirements (DISPINEX) with their
 // items bought from each supplier (PARTDISP) and the suppliers' certificates
 // (CERTDISP), from which the waiver files are written.
-#include <QDialog>
+#include <QString>
 
-#include <optional>
-#include <vector>
+#include <cstdint>
+#include <map>
 
-#include "data/datamodule.h"
-#include "data/recordset.h"
-#include "screens/recordsetmodel.h"
+#include "screens/register.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-namespace tcese::app {
-class MessageSink;
-class TFrmPrincipalSE;
-}  // namespace tcese::app
-
 namespace tcese::screens {
 
-class DateBox;
-
-class TFrmDisp : public QDialog {
+class TFrmDisp : public MasterRegister {
     Q_OBJECT
 public:
-    explicit TFrmDisp(app::TFrmPrincipalSE& owner);
-    TFrmDisp(DataModule& dm, app::MessageSink& sink, QWidget* parent = nullptr);
-    ~TFrmDisp() override;
+    TFrmDisp(DataModule& dm, ui::MessageSink& sink, QWidget* parent = nullptr);
 
     static QStringList modalidades();
     static QStringList tiposFundamento();
     // The legal bases as offered (41 items, no 25).
     static QStringList basesLegais();
 
-    void FormShow();
-    void BTNINCLUIRClick();
-    void btnAlterarClick();
-    void ConfirmarClick();
-    void FecharClick();
-    void BtnexcluirClick();
-    // After a click or a key in the process list: its items, certificates and lists.
-    void DBGrid1CellClick();
     // Lookup keys of the detail grids; true when the key was used.
     bool DBGrid2KeyDown(int key);
     bool DBGrid3KeyDown(int key);
     void SpeedButton2Click();
     void DBEdit7Exit();
-    // Enter or Down to the next field of "Cadastro", Up to the previous one.
-    bool DBEdit1KeyDown(QWidget* field, int key);
 
-    bool editMode() const { return editMode_; }
-    RecordSet& CdsDisp() { return CdsDisp_; }
+    RecordSet& CdsDisp() { return master_; }
     RecordSet& CdsPart() { return CdsPart_; }
     RecordSet& CdsCert() { return CdsCert_; }
-    RecordSetModel* dispModel() const { return dispModel_; }
+    RecordSetModel* dispModel() const { return masterModel_; }
     RecordSetModel* partModel() const { return partModel_; }
     RecordSetModel* certModel() const { return certModel_; }
-    // The fields of "Cadastro" in the order Enter walks them.
-    const std::vector<QWidget*>& fieldOrder() const { return order_; }
-
-    QLabel* pnTitulo = nullptr;
-    RecordSetView* DBGrid1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabCadastro = nullptr;
     QWidget* TabItens = nullptr;
@@ -88,6 +60,7 @@ public:
     QLineEdit* edtVeicPubl = nullptr;
     QLineEdit* DBEdit7 = nullptr;  // "Convênio"
     QToolButton* SpeedButton2 = nullptr;
+    QLabel* lblConvenio = nullptr;  // the agreement's name
     QLineEdit* edtCpfResp = nullptr;
     QLineEdit* edtNomeResp = nullptr;
     QLineEdit* edtCargoResp = nullptr;
@@ -99,57 +72,34 @@ public:
     QComboBox* cbEntidade = nullptr;
     RecordSetView* DBGrid2 = nullptr;  // items
     RecordSetView* DBGrid3 = nullptr;  // certificates
-    QPushButton* BTNINCLUIR = nullptr;
-    QPushButton* btnAlterar = nullptr;
-    QPushButton* Btnexcluir = nullptr;
-    QPushButton* Confirmar = nullptr;
-    QPushButton* Fechar = nullptr;
-
-public slots:
-    // Escape cancels an edit like "Cancela&r"; the close box closes without saving.
-    void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void beforeOpen() override;
+    void showRecord() override;
+    void storeRecord() override;
+    bool checkFields() override;
+    bool checkDetails() override;
+    void modeChanged(bool edit) override;
+    QWidget* firstField() const override;
+    QString recordName() override;
+    bool detailKey(RecordSetView* grid, int key) override;
+    void fail(QWidget* focus, const QString& text) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
-    void openProcesses();
-    void openDetails(std::int64_t codigo);
-    void showProcess();
-    void storeProcess();
-    bool checkFields();
-    bool checkDetails();
-    bool appendDetail(RecordSetView* grid);
-    void enterEditMode(bool inserting);
-    void leaveEditMode();
-    void setButtons(bool edit);
-    void setDetailEditing(bool on);
-    void CdsDispNewRecord();
-    static std::optional<std::string> parseAmount(const QString& typed);
-    void writeLookup(RecordSetView* grid, const char* field, const QString& value);
-    void fail(QWidget* focus, const QString& text);
-    void showError(const QString& text, const QString& detail = {});
-    void dataError(const QString& text);
-    std::int64_t currentCodigo();
+    Dates dates() const;
 
-    DataModule& dm_;
-    app::MessageSink& sink_;
-    RecordSet CdsDisp_{"CdsDisp"};
     RecordSet CdsPart_{"CdsPart"};
     RecordSet CdsCert_{"CdsCert"};
     RecordSet CdsEmpresa_{"CdsEmpresa"};
-    RecordSetModel* dispModel_ = nullptr;
     RecordSetModel* partModel_ = nullptr;
     RecordSetModel* certModel_ = nullptr;
-    std::vector<QWidget*> order_;
-    bool shown_ = false;
-    bool editMode_ = false;
-    bool inserting_ = false;
     bool checkingAgreement_ = false;
-    QString pendingError_;
+    // Names by code: suppliers, products and agreements.
+    std::map<QString, QString> suppliers_;
+    std::map<QString, QString> products_;
+    std::map<QString, QString> agreements_;
 };
 
 }  // namespace tcese::screens

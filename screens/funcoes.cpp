@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -19,14 +20,14 @@
 #include <QValidator>
 #include <QWidget>
 
-#include "app/messagesink.h"
 #include "data/connection.h"
 #include "engine/courttables.h"
+#include "ui/messagesink.h"
 
 // At global scope: Q_INIT_RESOURCE declares the loader in the enclosing namespace.
-static void loadAppResources() {
+static void loadIcons() {
     static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
+        Q_INIT_RESOURCE(screens);
         return true;
     }();
     (void)done;
@@ -60,11 +61,13 @@ QColor buttonFace() { return QPalette().color(QPalette::Button); }
 
 // The parts of a composite control (a grid's headers, a combo box's list, a spin
 // box's editor) go with the control.
+// A popup (a date box's calendar) is a window of its own: its day grid is no data grid.
 bool insideControl(const QWidget* w, const QWidget* form) {
+    if (w->window() != form->window()) return true;
     for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
         if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p) ||
             qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTextEdit*>(p) ||
-            qobject_cast<const QPlainTextEdit*>(p))
+            qobject_cast<const QPlainTextEdit*>(p) || qobject_cast<const QCalendarWidget*>(p))
             return true;
     }
     return false;
@@ -167,7 +170,7 @@ QPushButton* actionButton(QWidget* parent, const char* name, const QString& capt
     return b;
 }
 
-void loadScreenResources() { loadAppResources(); }
+void loadScreenResources() { loadIcons(); }
 
 void setUpperCase(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
@@ -200,9 +203,9 @@ RecordSetView* listGrid(QWidget* form, RecordSetModel* model, int stretch, Recor
     return grid;
 }
 
-bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesystem::path& iniFile,
-                     std::string_view table, RecordSet& rs, const std::vector<GridColumn>& columns,
-                     RecordSetModel* model, RecordSetView* grid) {
+bool openCourtLookup(QWidget* form, ui::MessageSink& sink, const std::filesystem::path& iniFile, std::string_view table,
+                     RecordSet& rs, const std::vector<GridColumn>& columns, RecordSetModel* model,
+                     RecordSetView* grid) {
     model->setRecordSet(nullptr);
     try {
         loadCourtTable(rs, iniFile, table);
@@ -251,11 +254,11 @@ QPushButton* confirmarButton(QWidget* form) {
 }
 
 QPushButton* fecharButton(QWidget* form) {
-    return actionButton(form, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/icons/fechar.png")));
+    return actionButton(form, "Fechar", QStringLiteral("Fecha&r"), QIcon(QStringLiteral(":/screens/fechar.png")));
 }
 
 QPushButton* cancelarButton(QWidget* form) {
-    return actionButton(form, "Fechar", QStringLiteral("Cancela&r"), QIcon(QStringLiteral(":/icons/cancelar.png")));
+    return actionButton(form, "Fechar", QStringLiteral("Cancela&r"), QIcon(QStringLiteral(":/screens/cancelar.png")));
 }
 
 ActionBar addActionBar(QWidget* form, QBoxLayout* outer, const ActionHandlers& on) {

@@ -33,7 +33,7 @@ namespace tcese {
 class Connection;
 class RecordSet;
 }  // namespace tcese
-namespace tcese::app {
+namespace tcese::ui {
 class MessageSink;
 }
 
@@ -59,7 +59,7 @@ QLabel* titlePanel(QWidget* parent, const QString& text);
 QPushButton* actionButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon,
                           int minimumWidth = 110);
 
-// The icons of the application library's resources, loaded once for any screen.
+// The screens' icons, loaded once for any screen.
 void loadScreenResources();
 
 // Letters typed into `edit` become upper case, as in the screens' search boxes.
@@ -90,9 +90,8 @@ void rollbackQuietly(Connection& c);
 
 // Shows the court table `table` in a lookup's grid once it is read and has every field
 // of `columns`; otherwise says why (`rs` left closed) and gives false.
-bool openCourtLookup(QWidget* form, app::MessageSink& sink, const std::filesystem::path& iniFile,
-                     std::string_view table, RecordSet& rs, const std::vector<GridColumn>& columns,
-                     RecordSetModel* model, RecordSetView* grid);
+bool openCourtLookup(QWidget* form, ui::MessageSink& sink, const std::filesystem::path& iniFile, std::string_view table,
+                     RecordSet& rs, const std::vector<GridColumn>& columns, RecordSetModel* model, RecordSetView* grid);
 
 // A row of buttons: `left` at the left end, `right` at the right end, `margin` at both.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right, int margin = 8);
@@ -117,21 +116,5 @@ struct ActionHandlers {
     std::function<void()> incluir, alterar, excluir, confirmar, fechar;
 };
 ActionBar addActionBar(QWidget* form, QBoxLayout* outer, const ActionHandlers& on);
-
-// The same bar on a form whose buttons and handlers carry the register's usual names.
-template <class Form>
-void addActionBar(Form* form, QBoxLayout* outer) {
-    const ActionBar bar = addActionBar(form, outer,
-                                       {.incluir = [form] { form->BTNINCLUIRClick(); },
-                                        .alterar = [form] { form->btnAlterarClick(); },
-                                        .excluir = [form] { form->BtnexcluirClick(); },
-                                        .confirmar = [form] { form->ConfirmarClick(); },
-                                        .fechar = [form] { form->FecharClick(); }});
-    form->BTNINCLUIR = bar.incluir;
-    form->btnAlterar = bar.alterar;
-    form->Btnexcluir = bar.excluir;
-    form->Confirmar = bar.confirmar;
-    form->Fechar = bar.fechar;
-}
 
 }  // namespace tcese::screens

@@ -1,16 +1,10 @@
 #include "screens/pesconta.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QShowEvent>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include "app/messagesink.h"
 #include "engine/courttables.h"
 #include "screens/funcoes.h"
+#include "ui/messagesink.h"
 
 namespace tcese::screens {
 
@@ -18,105 +12,116 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<GridColumn> pesColumns() {
-    return {{"nu_SequencialTC", QStringLiteral("Cód. Conta")},
-            {"cd_ContaTC", QStringLiteral("Conta")},
-            {"de_ContaTC", QStringLiteral("Título")},
-            {"dt_AnoAtivacao", QStringLiteral("Ano Ativ.")},
-            {"dt_AnoDesativacao", QStringLiteral("Ano Desat.")}};
-}
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
-TFrmPesConta::TFrmPesConta(RecordSet& plano, fs::path iniFile, app::MessageSink& sink, QWidget* parent)
-    : QDialog(parent), plano_(plano), ini_(std::move(iniFile)), sink_(sink) {
-    build();
+CourtLookup::CourtLookup(RecordSet& target, fs::path iniFile, ui::MessageSink& sink, QWidget* parent, Layout layout,
+                         Court court)
+    : LookupDialog(sink, parent, layout),
+      target_(target),
+      ini_(std::move(iniFile)),
+      court_(std::move(court)),
+      columns_(std::move(layout.columns)) {
+    MaskEdit1 = searchText_;
+    DBGrid1->delegate()->setDrawColumnCell(
+        [this](const QModelIndex& index, CellState state) { return DBGrid1DrawColumnCell(index, state); });
 }
 
-TFrmPesConta::~TFrmPesConta() { model_->setRecordSet(nullptr); }
-
-void TFrmPesConta::build() {
-    setObjectName(QStringLiteral("FrmPesConta"));
-    setWindowTitle(QStringLiteral("Pesquisa Elenco de Contas do TCE/SE"));
-    setModal(true);
-    resize(820, 480);
-
-    auto* outer = new QVBoxLayout(this);
-
-    const SearchBox search =
-        searchBox(this, QStringLiteral("Consulta Plano"),
-                  {QStringLiteral("Sequência"), QStringLiteral("Cód. Conta"), QStringLiteral("Descrição")}, 0,
-                  [this] { PesquisarClick(); });
-    GroupBox1 = search.box;
-    MaskEdit1 = search.text;
-    RadioButton1 = search.ways[0];
-    RadioButton2 = search.ways[1];
-    RadioButton3 = search.ways[2];
-    Pesquisar = search.button;
-    outer->addWidget(GroupBox1);
-
-    model_ = new RecordSetModel(pesColumns(), this);
-    DBGrid1 = listGrid(this, model_, 2, [this](const QModelIndex& index, CellState state) {
-        return DBGrid1DrawColumnCell(index, state);
-    });
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    outer->addWidget(DBGrid1, 1);
-
-    Confirmar = confirmarButton(this);
-    Fechar = cancelarButton(this);
-    outer->addLayout(buttonRow({}, {Confirmar, Fechar}, 0));
-
-    connect(Confirmar, &QPushButton::clicked, this, &TFrmPesConta::ConfirmarClick);
-    connect(Fechar, &QPushButton::clicked, this, &TFrmPesConta::FecharClick);
+bool CourtLookup::load() {
+    if (!openCourtLookup(this, sink_, ini_, court_.table, CdsPes_, columns_, model_, DBGrid1)) return false;
+    // Opens on the code the row already has.
+    if (target_.active() && target_.recordCount() > 0) {
+        const QString current = qs(target_.field(court_.target).asString()).trimmed();
+        if (!current.isEmpty()) moveTo(CdsPes_, court_.code, current);
+    }
+    return true;
 }
 
-void TFrmPesConta::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    // Without the table there is nothing to choose: the dialog goes away once shown.
-    if (!FormShow()) QTimer::singleShot(0, this, [this] { QDialog::reject(); });
-}
-
-bool TFrmPesConta::FormShow() {
-    return openCourtLookup(this, sink_, ini_, kPlanoContasTable, CdsPes_, pesColumns(), model_, DBGrid1);
-}
-
-void TFrmPesConta::PesquisarClick() {
+void CourtLookup::search(int way, const QString& text) {
     if (!CdsPes_.active()) return;
-    const char* field = RadioButton2->isChecked()   ? "cd_ContaTC"
-                        : RadioButton3->isChecked() ? "de_ContaTC"
-                                                    : "nu_SequencialTC";
-    const QByteArray text = MaskEdit1->text().toUtf8();
-    if (CdsPes_.locate(field, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                       LocateCaseInsensitive | LocatePartialKey))
-        DBGrid1->followCursor();
+    moveTo(CdsPes_, court_.wayFields.at(static_cast<std::size_t>(way)), text);
 }
 
-void TFrmPesConta::ConfirmarClick() {
-    if (CdsPes_.active() && CdsPes_.recordCount() > 0 && plano_.active() && plano_.recordCount() > 0) {
+bool CourtLookup::choose() {
+    if (!hasRow(CdsPes_)) return true;
+    if (!accepted()) return false;
+    if (target_.active() && target_.recordCount() > 0) {
         try {
-            if (plano_.mode() == RecordSet::Mode::Browse) plano_.edit();
-            plano_.field("SEQ_TCE").setAsString(CdsPes_.field("nu_SequencialTC").asString());
-            plano_.post();
-            plano_.edit();
+            if (target_.mode() == RecordSet::Mode::Browse) target_.edit();
+            write(CdsPes_.field(court_.code).asString());
         } catch (const std::exception& e) {
             // The row keeps what it had and stays in edit mode; the message says why.
             sink_.show(this, MessageKind::Error, QString::fromUtf8(e.what()));
-            return;
+            return false;
         }
     }
-    accept();
+    return true;
 }
 
-void TFrmPesConta::FecharClick() { reject(); }
+void CourtLookup::write(const std::string& code) {
+    // Left in edit mode: the next move or "&Confirmar" posts it.
+    target_.field(court_.target).setAsString(code);
+}
 
-CellStyle TFrmPesConta::DBGrid1DrawColumnCell(const QModelIndex& index, CellState state) const {
+CellStyle CourtLookup::DBGrid1DrawColumnCell(const QModelIndex& index, CellState state) const {
     CellStyle s = stripedCellStyle(index.row() + 1, state, DBGrid1->palette().color(QPalette::Base));
-    const QString desat = model_->index(index.row(), 4).data().toString().trimmed();
-    s.text = desat.isEmpty() ? QColor(Qt::black) : QColor(255, 0, 0);
-    s.bold = !desat.isEmpty();
+    const bool deactivated =
+        !model_->index(index.row(), court_.deactivatedColumn).data().toString().trimmed().isEmpty();
+    s.text = deactivated ? QColor(255, 0, 0) : QColor(Qt::black);
+    s.bold = deactivated;
     return s;
+}
+
+TFrmPesConta::TFrmPesConta(RecordSet& plano, fs::path iniFile, ui::MessageSink& sink, QWidget* parent)
+    : CourtLookup(
+          plano, std::move(iniFile), sink, parent,
+          {"FrmPesConta",
+           QStringLiteral("Pesquisa Elenco de Contas do TCE/SE"),
+           {820, 480},
+           QStringLiteral("Consulta Plano"),
+           "MaskEdit1",
+           {QStringLiteral("Sequência"), QStringLiteral("Cód. Conta"), QStringLiteral("Descrição")},
+           {{"nu_SequencialTC", QStringLiteral("Cód. Conta")},
+            {"cd_ContaTC", QStringLiteral("Conta")},
+            {"de_ContaTC", QStringLiteral("Título")},
+            {"dt_AnoAtivacao", QStringLiteral("Ano Ativ.")},
+            {"dt_AnoDesativacao", QStringLiteral("Ano Desat.")}},
+           2,
+           true},
+          {kPlanoContasTable, {"nu_SequencialTC", "cd_ContaTC", "de_ContaTC"}, "nu_SequencialTC", "SEQ_TCE", 4}) {}
+
+void TFrmPesConta::write(const std::string& code) {
+    CourtLookup::write(code);
+    // Posted at once, and still being edited.
+    target_.post();
+    target_.edit();
+}
+
+TFrmPesDespesa::TFrmPesDespesa(RecordSet& despesa, fs::path iniFile, ui::MessageSink& sink, QWidget* parent)
+    : CourtLookup(despesa, std::move(iniFile), sink, parent,
+                  {"FrmPesDespesa",
+                   QStringLiteral("Pesquisa Despesa TCE/SE"),
+                   {860, 500},
+                   QStringLiteral("Consulta Despesa"),
+                   "MaskEdit1",
+                   {QStringLiteral("Cód. Despesa TCE/SE"), QStringLiteral("Descrição")},
+                   {{"CODRE", QStringLiteral("Cód.Despesa")},
+                    {"NOMRE", QStringLiteral("Descrição Despesa")},
+                    {"ANO_ATIVA", QStringLiteral("Ano Ativa")},
+                    {"ANO_DESATIVA", QStringLiteral("Ano Desativa")},
+                    {"SITUACAO_ITEM", QStringLiteral("Situação")},
+                    {"REDUTOR", QStringLiteral("Redutor")}},
+                   1,
+                   true},
+                  {kDespesaTable, {"CODRE", "NOMRE"}, "CODRE", "BALCO_TCE", 3}) {}
+
+bool TFrmPesDespesa::accepted() {
+    const QString deactivated = qs(CdsPes_.field("ANO_DESATIVA").asString());
+    if (deactivated.trimmed().isEmpty()) return true;
+    return sink_.ask(this, QStringLiteral("Atenção"),
+                     QStringLiteral("O Código da Despesa ") + qs(CdsPes_.field("CODRE").asString()) +
+                         QStringLiteral(" foi desativada em ") + deactivated + QStringLiteral(" !\rDeseja Continuar?"));
 }
 
 }  // namespace tcese::screens

@@ -2,12 +2,12 @@
 
 namespace tcese::screens {
 
-TFrmPesConv::TFrmPesConv(DataModule& dm, app::MessageSink& sink, QWidget* parent)
+TFrmPesConv::TFrmPesConv(DataModule& dm, ui::MessageSink& sink, QWidget* parent)
     : SearchDialog({"FrmPesConv",
                     QString::fromUtf8("Consulta Convênios"),
                     "CADCONV",
                     "CONVENIO",
-                    {{{QString::fromUtf8("Código"), "CONVENIO", false},
+                    {{{QString::fromUtf8("Código"), "CONVENIO", false, true},
                       {QString::fromUtf8("Nome"), "NOME", true},
                       {QString::fromUtf8("Nº Convênio"), "NUMCONV", false}}},
                     {{"CONVENIO", QString::fromUtf8("Código")},

@@ -7,7 +7,7 @@ namespace tcese::screens {
 class TFrmPesConv : public SearchDialog {
     Q_OBJECT
 public:
-    TFrmPesConv(DataModule& dm, app::MessageSink& sink, QWidget* parent = nullptr);
+    TFrmPesConv(DataModule& dm, ui::MessageSink& sink, QWidget* parent = nullptr);
 };
 
 }  // namespace tcese::screens

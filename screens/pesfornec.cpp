@@ -2,12 +2,12 @@
 
 namespace tcese::screens {
 
-TFrmPesFornec::TFrmPesFornec(DataModule& dm, app::MessageSink& sink, QWidget* parent)
+TFrmPesFornec::TFrmPesFornec(DataModule& dm, ui::MessageSink& sink, QWidget* parent)
     : SearchDialog({"FrmPesFornec",
                     QString::fromUtf8("Pesquisa de Fornecedores"),
                     "DESFOR",
                     "NOME",
-                    {{{QString::fromUtf8("Código"), "CODIF", false},
+                    {{{QString::fromUtf8("Código"), "CODIF", false, true},
                       {QString::fromUtf8("Nome"), "NOME", true},
                       {QString::fromUtf8("CPF/CNPJ"), "INSMF", false}}},
                     {{"CODIF", QString::fromUtf8("Código")},

@@ -7,7 +7,7 @@ namespace tcese::screens {
 class TFrmPesFornec : public SearchDialog {
     Q_OBJECT
 public:
-    TFrmPesFornec(DataModule& dm, app::MessageSink& sink, QWidget* parent = nullptr);
+    TFrmPesFornec(DataModule& dm, ui::MessageSink& sink, QWidget* parent = nullptr);
 };
 
 }  // namespace tcese::screens

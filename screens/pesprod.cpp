@@ -2,7 +2,7 @@
 
 namespace tcese::screens {
 
-TFrmPesprod::TFrmPesprod(DataModule& dm, app::MessageSink& sink, QWidget* parent)
+TFrmPesprod::TFrmPesprod(DataModule& dm, ui::MessageSink& sink, QWidget* parent)
     : SearchDialog({"FrmPesprod",
                     QString::fromUtf8("Consulta Produtos"),
                     "CADEST",

@@ -7,7 +7,7 @@ namespace tcese::screens {
 class TFrmPesprod : public SearchDialog {
     Q_OBJECT
 public:
-    TFrmPesprod(DataModule& dm, app::MessageSink& sink, QWidget* parent = nullptr);
+    TFrmPesprod(DataModule& dm, ui::MessageSink& sink, QWidget* parent = nullptr);
 };
 
 }  // namespace tcese::screens

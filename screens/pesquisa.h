@@ -1,34 +1,24 @@
 #pragma once
-// The shared shape of the search dialogs that pick one row of a table of the
-// accounting database: an upper-case search box, three radio buttons choosing
-// the column, the result grid and Confirmar / Fechar. What the user types is
-// bound as a parameter, so a quote in a name is just a character.
-#include <QDialog>
-
+// The lookups that pick one row of a table of the accounting database, searched by
+// one of three columns. What the user types is bound as a parameter, so a quote in
+// a name is just a character.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "data/datamodule.h"
-#include "screens/recordsetmodel.h"
-
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
-namespace tcese::app {
-class MessageSink;
-}
+#include "screens/lookup.h"
 
 namespace tcese::screens {
 
-class SearchDialog : public QDialog {
+class SearchDialog : public LookupDialog {
     Q_OBJECT
 public:
     struct Search {
-        QString caption;     // of the radio button
-        std::string column;  // compared with the typed text
-        bool prefix;         // LIKE text% instead of equality
+        QString caption;       // of the radio button
+        std::string column;    // compared with the typed text
+        bool prefix;           // LIKE text% instead of equality
+        bool numeric = false;  // a number: other text searches by the first prefix search
     };
     struct Definition {
         const char* objectName;
@@ -40,45 +30,31 @@ public:
         std::string returned;  // the column handed back
     };
 
-    SearchDialog(Definition def, DataModule& dm, app::MessageSink& sink, QWidget* parent = nullptr);
-    ~SearchDialog() override;
+    SearchDialog(Definition def, DataModule& dm, ui::MessageSink& sink, QWidget* parent = nullptr);
 
     // Closes and reopens the result set with every row of the table.
     void FormShow();
-    void PesquisarClick();
-    void ConfirmarClick();
-    void FecharClick();
-    void DBGrid1DblClick();
+    // The dialog opens on the row whose returned column holds `value`.
+    void setCurrent(const QString& value) { current_ = value; }
 
     // The returned column of the current row; empty when the grid has no rows.
     QString value();
-    // The statement and parameters of the last search, for the record.
     RecordSet& CdsPes() { return CdsPes_; }
-    RecordSetModel* gridModel() const { return model_; }
     const Definition& definition() const { return def_; }
 
     QLineEdit* PES = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QPushButton* Pesquisar = nullptr;
-    RecordSetView* DBGrid1 = nullptr;
-    QPushButton* Confirmar = nullptr;
-    QPushButton* Fechar = nullptr;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool load() override;
+    void search(int way, const QString& text) override;
 
 private:
-    void build();
-    void run(const std::string& sql, const std::vector<Value>& params);
+    bool run(const std::string& sql, const std::vector<Value>& params);
 
     Definition def_;
     DataModule& dm_;
-    app::MessageSink& sink_;
     RecordSet CdsPes_{"CdsPes"};
-    RecordSetModel* model_ = nullptr;
-    bool shown_ = false;
+    QString current_;
 };
 
 }  // namespace tcese::screens

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +28,25 @@ CellStyle stripedCellStyle(int recNo, CellState state, const QColor& base) {
     return s;
 }
 
+namespace {
+
+bool fractional(FieldType t) { return t == FieldType::Float || t == FieldType::Fixed || t == FieldType::FixedFMT; }
+
+// "-1234567.5" as "-1.234.567,5".
+QString grouped(const QString& plain) {
+    QString whole = plain.section(QLatin1Char('.'), 0, 0);
+    const QString decimals = plain.section(QLatin1Char('.'), 1);
+    QString sign;
+    if (whole.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        whole.remove(0, 1);
+    }
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char('.'));
+    return sign + whole + (decimals.isEmpty() ? QString() : QLatin1Char(',') + decimals);
+}
+
+}  // namespace
+
 QString cellText(const FieldDef& def, const Value& v) {
     if (isNull(v)) return {};
     std::string text;
@@ -34,9 +55,32 @@ QString cellText(const FieldDef& def, const Value& v) {
     } else {
         text = valueToText(v);
     }
-    if (def.type == FieldType::Float || def.type == FieldType::Fixed || def.type == FieldType::FixedFMT)
-        std::replace(text.begin(), text.end(), '.', ',');
+    if (fractional(def.type)) return grouped(qs(text));
     return qs(text);
+}
+
+std::optional<std::string> parseAmount(const QString& typed) {
+    static const QRegularExpression form(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    QString t = typed.trimmed();
+    if (!form.match(t).hasMatch()) return std::nullopt;
+    t.remove(QLatin1Char('.'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto d = Decimal::tryParse(t.toStdString());
+    if (!d) return std::nullopt;
+    return d->toString();
+}
+
+QString amountText(const QString& plain, int decimals) {
+    const auto d = Decimal::tryParse(plain.toStdString());
+    if (!d) return plain;
+    return grouped(qs(d->toFixed(decimals)));
+}
+
+QString amountError(const QString& title, const QString& typed) {
+    return QStringLiteral(
+               "O campo \"%1\" não aceita \"%2\": escreva o número como 1.500,50 "
+               "(ponto separando os milhares, vírgula antes dos centavos).")
+        .arg(title, typed.trimmed());
 }
 
 // ---- RecordSetModel -------------------------------------------------------
@@ -86,7 +130,7 @@ int RecordSetModel::maxLength(int column) const {
             return 20;
         case FieldType::Fixed:
         case FieldType::FixedFMT:
-            return def->width > 0 ? def->width + 2 : 0;  // sign and comma
+            return def->width > 0 ? def->width + 2 + def->width / 3 : 0;  // sign, comma and thousands
         case FieldType::Date:
             return 10;  // dd/mm/yyyy
         case FieldType::DateTime:
@@ -144,11 +188,40 @@ int RecordSetModel::currentRow() const {
     return rs_->recordCount() == 0 ? -1 : rs_->recNo() - 1;
 }
 
+bool RecordSetModel::blankNewRow() const {
+    if (!rs_ || !rs_->active() || rs_->mode() != RecordSet::Mode::Insert) return false;
+    for (int f = 0; f < rs_->fieldCount(); ++f) {
+        const std::string& name = rs_->fields()[static_cast<std::size_t>(f)].name;
+        const bool automatic = std::any_of(newRowFields_.begin(), newRowFields_.end(),
+                                           [&name](const std::string& n) { return iequals(n, name); });
+        if (!automatic && !rs_->field(f).isNull()) return false;
+    }
+    return true;
+}
+
+bool RecordSetModel::pendingTyped() const {
+    if (!rs_ || !rs_->active() || rs_->mode() == RecordSet::Mode::Browse) return false;
+    if (rs_->mode() == RecordSet::Mode::Insert) return !blankNewRow();
+    const int row = rs_->recNo() - 1;
+    for (int f = 0; f < rs_->fieldCount(); ++f)
+        if (rs_->field(f).value() != rs_->valueAt(row, f)) return true;
+    return false;
+}
+
 bool RecordSetModel::moveTo(int row) {
     if (!rs_ || !rs_->active()) return false;
     const int from = currentRow();
     if (row == from) return true;
     if (row < 0 || row >= rs_->recordCount()) return false;
+    if (blankNewRow()) {
+        // A new row left without a value typed goes away, as in a data grid.
+        beginRemoveRows({}, from, from);
+        rs_->cancel();
+        endRemoveRows();
+        rs_->setRecNo(row + 1);
+        emit headerDataChanged(Qt::Vertical, 0, std::max(rowCount() - 1, 0));
+        return true;
+    }
     try {
         if (rs_->mode() != RecordSet::Mode::Browse) rs_->post();
         rs_->setRecNo(row + 1);
@@ -241,6 +314,13 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         Field field = rs_->field(f);
         if (text.isEmpty()) {
             field.setNull();
+        } else if (fractional(field.def().type)) {
+            const auto plain = parseAmount(text);
+            if (!plain) {
+                emit dataError(amountError(columns_[static_cast<std::size_t>(index.column())].title, text));
+                return false;
+            }
+            field.setAsString(*plain);
         } else {
             field.setAsString(text.toStdString());
         }
@@ -298,6 +378,11 @@ QWidget* RecordSetDelegate::createEditor(QWidget* parent, const QStyleOptionView
         if (const int max = m->maxLength(index.column()); max > 0)
             edit->setMaxLength(std::max(max, static_cast<int>(m->data(index, Qt::EditRole).toString().size())));
         edit->setAlignment(Qt::Alignment(m->data(index, Qt::TextAlignmentRole).toInt()));
+        // A number cell refuses letters as they are typed.
+        if (const FieldDef* def = m->fieldDef(index.column()); def && isNumeric(def->type)) {
+            const QString allowed = fractional(def->type) ? QStringLiteral("-?[0-9.,]*") : QStringLiteral("-?[0-9]*");
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
+        }
     }
     return edit;
 }

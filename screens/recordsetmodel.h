@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,18 @@ struct CellStyle {
 // (`base`); a selected or focused cell light orange.
 CellStyle stripedCellStyle(int recNo, CellState state, const QColor& base);
 
-// The cell text of a value: NULL empty, dates "dd/mm/yyyy", numbers with a decimal
-// comma (a decimal with its declared decimals).
+// The cell text of a value: NULL empty, dates "dd/mm/yyyy", numbers as written in
+// Brazil, "1.500,50" (a decimal with its declared decimals).
 QString cellText(const FieldDef& def, const Value& v);
+
+// A number typed as in Brazil, the point grouping thousands and the comma before the
+// decimals ("1.500" is 1500, "1.500,50" and "1500,5" are 1500.5), as plain decimal
+// text ("1500.5"); nullopt for text that is neither ("1.50", "1,5,0", letters).
+std::optional<std::string> parseAmount(const QString& typed);
+// Plain decimal text ("1500.5") as an amount is shown: "1.500,50".
+QString amountText(const QString& plain, int decimals = 2);
+// Why `typed` is not a number of the field `title`, and the form expected.
+QString amountError(const QString& title, const QString& typed);
 
 struct GridColumn {
     std::string field;
@@ -64,6 +74,14 @@ public:
 
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_; }
+
+    // The fields a new row is given by the screen (its keys): a new row with nothing
+    // else in it is blank, and is dropped instead of saved.
+    void setNewRowFields(std::vector<std::string> fields) { newRowFields_ = std::move(fields); }
+    // The row being appended has no value typed in it.
+    bool blankNewRow() const;
+    // A row being appended or edited holds something typed.
+    bool pendingTyped() const;
 
     // The row of the record set's current record (the row being appended counts), -1 without one.
     int currentRow() const;
@@ -106,6 +124,7 @@ private:
     std::vector<int> fieldIndex_;  // per column, -1 when absent
     RecordSet* rs_ = nullptr;
     bool editable_ = false;
+    std::vector<std::string> newRowFields_;
 };
 
 // Cell drawing with a screen's colours and line editors that take no more than the column does.

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/messagesink.h"
 #include "data/datamodule.h"
 #include "data/recordset.h"
 #include "screens/recordsetmodel.h"
 #include "testdb.h"
+#include "ui/messagesink.h"
 
 namespace tcese::testing {
 
@@ -34,7 +34,7 @@ struct Shown {
 };
 
 // Records every box; a question gets the next of `answers`, then `answer`.
-class RecordingSink : public app::MessageSink {
+class RecordingSink : public ui::MessageSink {
 public:
     void show(QWidget*, MessageKind kind, const QString& text, const QString& detail) override {
         shown.push_back({kind, QString::fromUtf8(messageCaption(kind)), text, detail});

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -127,10 +129,13 @@ TEST_F(ComissaoTest, DeletedMemberGoesAtConfirmarAndStaysAtCancelar) {
         auto f = open();
         f->btnAlterar->click();
         f->DBGrid2->setCurrentIndex(f->memModel()->index(1, Nome));
+        sink.answers = {true};  // "Deseja realmente excluir o Registro?"
         f->ExcluirMembro1->trigger();
         EXPECT_EQ(f->memModel()->rowCount(), 2);
         (confirm ? f->Confirmar : f->Fechar)->click();
-        EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+        EXPECT_TRUE(sink.shown[0].question);
+        sink.shown.clear();
         EXPECT_EQ(query("select NOME from MEMBROS where CODCOMISS = 1 order by CODIGO"),
                   confirm ? "ANA\nCARLA\n" : "ANA\nBRUNO\nCARLA\n");
         EXPECT_EQ(f->memModel()->rowCount(), confirm ? 2 : 3);
@@ -218,7 +223,9 @@ TEST_F(ComissaoTest, DeleteRemovesMembersAndCommissionOnYesOnly) {
         f->Btnexcluir->click();
         ASSERT_FALSE(sink.shown.empty());
         EXPECT_TRUE(sink.shown[0].question);
-        EXPECT_EQ(sink.shown[0].text, "Deseja realmente excluir o Registro?");
+        // The question names the commission.
+        EXPECT_EQ(sink.shown[0].text,
+                  QString::fromUtf8("Deseja realmente excluir o Registro?\r\rComissão 1 - Portaria 0152007"));
     }
     ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[1].caption, "OK");
@@ -226,4 +233,94 @@ TEST_F(ComissaoTest, DeleteRemovesMembersAndCommissionOnYesOnly) {
     EXPECT_EQ(query("select CODCOMISS from COMISSAO"), "3\n");
     EXPECT_EQ(query("select count(*) from MEMBROS"), "0\n");
     EXPECT_EQ(f->comModel()->rowCount(), 1);
+}
+
+// The calendar's day grid is no data grid of the screen: a day clicked fills the box
+// in every edit session, not only in the first.
+TEST_F(ComissaoTest, CalendarFillsTheDateInEveryEditSession) {
+    auto f = open();
+    for (const char* day : {"12", "19"}) {
+        SCOPED_TRACE(day);
+        f->btnAlterar->click();
+        f->edtData->showCalendar();
+        QCalendarWidget* calendar = f->edtData->calendar();
+        ASSERT_NE(calendar, nullptr);
+        calendar->setSelectedDate(QDate(2007, 3, 1));
+        auto* days = calendar->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        EXPECT_TRUE(days->isEnabled());
+        QModelIndex cell;
+        for (int r = 1; r < days->model()->rowCount() && !cell.isValid(); ++r)
+            for (int c = 0; c < days->model()->columnCount(); ++c)
+                if (days->model()->index(r, c).data().toString() == QLatin1String(day)) {
+                    cell = days->model()->index(r, c);
+                    break;
+                }
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(cell).center());
+        EXPECT_EQ(f->edtData->text(), QStringLiteral("%1/03/2007").arg(QLatin1String(day)));
+        f->Fechar->click();
+    }
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+}
+
+// A member row begun with Down and left without a value typed is dropped, however the
+// user leaves it; a row with something typed is saved like any other.
+TEST_F(ComissaoTest, UntouchedNewMemberIsNotSaved) {
+    auto f = open();
+    f->btnAlterar->click();
+    f->DBGrid2->setCurrentIndex(f->memModel()->index(2, Nome));
+    QTest::keyClick(f->DBGrid2, Qt::Key_Down);  // a blank row appears
+    EXPECT_EQ(f->memModel()->rowCount(), 4);
+    QTest::keyClick(f->DBGrid2, Qt::Key_Up);
+    EXPECT_EQ(f->memModel()->rowCount(), 3);
+    f->Confirmar->click();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(query("select CODIGO, NOME from MEMBROS where CODCOMISS = 1 order by CODIGO"),
+              "1|ANA\n2|BRUNO\n3|CARLA\n");
+}
+
+// Each of the four dates is checked before anything is written.
+TEST_F(ComissaoTest, ImpossibleDateIsRefusedAndNothingSaved) {
+    struct Case {
+        const char* message;
+        DateBox* TFrmComissao::*box;
+    };
+    const Case cases[] = {
+        {"Campo Data Inválido!", &TFrmComissao::edtData},
+        {"Campo Inicio Vigência Inválido!", &TFrmComissao::edtDtIniVige},
+        {"Campo Fim Vigência Inválido!", &TFrmComissao::edtDtFimVige},
+        {"Campo Início do Ato Inválido!", &TFrmComissao::edtDtIniPi},
+    };
+    const std::string before =
+        query("select CODCOMISS, PORTARIA, DATA, DT_INI_VIGE, DT_FIM_VIGE, DT_INI_PI from COMISSAO");
+    auto f = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        sink.shown.clear();
+        f->btnAlterar->click();
+        DateBox* box = (*f).*(c.box);
+        box->setText("31/02/2007");
+        f->Confirmar->click();
+        ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+        EXPECT_EQ(sink.shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(f->focusWidget(), box);
+        EXPECT_TRUE(f->editMode());
+        f->Fechar->click();
+    }
+    EXPECT_EQ(query("select CODCOMISS, PORTARIA, DATA, DT_INI_VIGE, DT_FIM_VIGE, DT_INI_PI from COMISSAO"), before);
+}
+
+// The list shows the type's text; F2 in the member grid does what "Excluir Membro (F2)" says.
+TEST_F(ComissaoTest, ListShowsTheTypeAndF2DeletesTheMember) {
+    auto f = open();
+    EXPECT_EQ(f->comModel()->index(0, 3).data().toString(), "1 - Permanente");
+    f->btnAlterar->click();
+    f->DBGrid2->setCurrentIndex(f->memModel()->index(0, Nome));
+    f->DBGrid2->setFocus();
+    sink.answers = {true};
+    QTest::keyClick(f->DBGrid2, Qt::Key_F2);
+    EXPECT_EQ(f->memModel()->rowCount(), 2);
+    f->Confirmar->click();
+    EXPECT_EQ(query("select NOME from MEMBROS where CODCOMISS = 1 order by CODIGO"), "BRUNO\nCARLA\n");
 }

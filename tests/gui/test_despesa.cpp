@@ -295,12 +295,12 @@ TEST_F(DespesaTest, TypedCodeIsSavedToDesdisOnlyAndLimitedToTheColumn) {
     QTest::keyClicks(editor, "33903900123");
     EXPECT_EQ(editor->text(), "3390390012");
     editor->selectAll();
-    QTest::keyClicks(editor, "33903900");
+    QTest::keyClicks(editor, "33903000");
 
     f->Confirmar->click();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Alteração efetuada com Sucesso!");
-    EXPECT_EQ(stored(7), "33903900");
+    EXPECT_EQ(stored(7), "33903000");
     // The description came from TABCATEC and stays as it was there.
     RecordSet rs("check");
     dm.Conexao.open(rs, "select NOME from TABCATEC where CATEC = '3.3.90.30'");
@@ -402,4 +402,25 @@ TEST_F(DespesaTest, MovingPastTheLastRowAddsNoRow) {
     RecordSet rs("count");
     dm.Conexao.open(rs, "select count(*) as N from DESDIS");
     EXPECT_EQ(rs.field("N").asInteger(), 6);
+}
+
+// A code typed by hand is checked against the court's table before anything is saved.
+TEST_F(DespesaTest, TypedCodeNotInTheCourtTableIsRefused) {
+    const std::string before = stored(7);
+    auto f = open();
+    f->Alterar->click();
+    const QModelIndex idx = f->gridModel()->index(rowOf(*f, 7), BalcoTce);
+    f->DBGrid1->setCurrentIndex(idx);
+    f->DBGrid1->edit(idx);
+    auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(idx));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "33903999");
+    f->Confirmar->click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              QString::fromUtf8(
+                  "O Código da Despesa 33903999 não existe na tabela de despesas do TCE/SE (DESPESA_TCESE.XML)."));
+    EXPECT_TRUE(f->editMode());
+    EXPECT_EQ(stored(7), before);
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,8 +132,9 @@ TEST_F(DispTest, ListsAndFieldsOfTheProcessChosen) {
     EXPECT_EQ(f->cbModalidade->currentText(), "09 - Inexigibilidade");
     EXPECT_EQ(f->cbTipoFundam->currentText(), "05 - LEI");   // there is no 04
     EXPECT_EQ(f->cbBaseLegal->currentText().left(2), "26");  // there is no 25
-    EXPECT_EQ(f->edtValor->text(), "1500,50");
-    EXPECT_EQ(f->dispModel()->index(1, 4).data().toString(), "1500,50");
+    // Amounts as written in Brazil: a point between thousands, a comma before the cents.
+    EXPECT_EQ(f->edtValor->text(), "1.500,50");
+    EXPECT_EQ(f->dispModel()->index(1, 4).data().toString(), "1.500,50");
     EXPECT_EQ(f->edtDtInicio->text(), "06/03/2007");
     EXPECT_EQ(f->edtNumFundam->text(), "123");
     EXPECT_EQ(f->DBEdit7->text(), "1");
@@ -323,7 +325,9 @@ TEST_F(DispTest, DeleteAsksFirstAndRemovesProcessItemsAndCertificates) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_TRUE(sink.shown[0].question);
     EXPECT_EQ(sink.shown[0].caption, QString::fromUtf8("Atenção"));
-    EXPECT_EQ(sink.shown[0].text, "Deseja realmente excluir o Registro?");
+    // The question names the process.
+    EXPECT_EQ(sink.shown[0].text,
+              QString::fromUtf8("Deseja realmente excluir o Registro?\r\rDispensa/Inexigibilidade 0012/07 - SERVIÇOS"));
     EXPECT_EQ(query("select count(*) from DISPINEX"), "2\n");
 
     sink.shown.clear();
@@ -377,7 +381,8 @@ TEST_F(DispTest, LookupKeysWriteTheChosenValueOnlyInEditMode) {
         d.Confirmar->click();
     });
     QTest::keyClick(f->DBGrid2, Qt::Key_F2);
-    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29");
+    QApplication::processEvents();
+    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29") << sink.texts();
     whileModalOpen<TFrmPesprod>([](TFrmPesprod& d) { d.Fechar->click(); });  // closing changes nothing
     QTest::keyClick(f->DBGrid2, Qt::Key_F3);
     EXPECT_EQ(f->partModel()->index(0, Cadpro).data().toString(), "001.002.003");
@@ -425,4 +430,150 @@ TEST_F(DispTest, EnterAndDownGoToTheNextFieldUpToThePrevious) {
     QTest::keyClick(order[2], Qt::Key_Up);
     EXPECT_EQ(f->focusWidget(), order[1]);
     EXPECT_EQ(f->cbModalidade->currentIndex(), -1);  // the arrows moved, they did not choose
+}
+
+// Amounts and quantities are read as written in Brazil: the point groups thousands,
+// the comma comes before the decimals; anything else is refused naming the field.
+TEST_F(DispTest, AmountsAreReadAsWrittenInBrazil) {
+    struct Case {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"1.500", "1500"}, {"1.500,50", "1500.5"}, {"1500,5", "1500.5"}, {"1.50", nullptr}, {"1,5,0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sink.shown.clear();
+        const std::string before = query("select VALOR from DISPINEX where CODIGO = 7") +
+                                   query("select QUANT, VALOR_TOTAL from PARTDISP where CODIGO = 7");
+        auto f = open();
+        selectRow(f->DBGrid1, 1);
+        f->btnAlterar->click();
+        f->edtValor->setText(QString::fromLatin1(c.typed));
+        f->PageControl1->setCurrentWidget(f->TabItens);
+        typeInCell(f->DBGrid2, 0, Quant, QString::fromLatin1(c.typed));
+        typeInCell(f->DBGrid2, 0, ValorTotal, QString::fromLatin1(c.typed));
+        f->Confirmar->click();
+        QApplication::processEvents();
+        if (c.stored) {
+            EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+            EXPECT_EQ(query("select VALOR from DISPINEX where CODIGO = 7"), std::string(c.stored) + "\n");
+            EXPECT_EQ(query("select QUANT, VALOR_TOTAL from PARTDISP where CODIGO = 7"),
+                      std::string(c.stored) + "|" + c.stored + "\n");
+        } else {
+            ASSERT_FALSE(sink.shown.empty());
+            EXPECT_TRUE(sink.shown[0].text.contains(QStringLiteral("1.500,50"))) << sink.texts();
+            EXPECT_TRUE(sink.shown[0].text.contains(QStringLiteral("Quantidade")) ||
+                        sink.shown[0].text.contains(QStringLiteral("Valor")))
+                << sink.texts();
+            EXPECT_TRUE(f->editMode());
+            EXPECT_EQ(query("select VALOR from DISPINEX where CODIGO = 7") +
+                          query("select QUANT, VALOR_TOTAL from PARTDISP where CODIGO = 7"),
+                      before);
+            f->Fechar->click();
+        }
+    }
+}
+
+// Ctrl+Del deletes the current item or certificate after asking; a blank row that
+// would block every save can be removed.
+TEST_F(DispTest, DetailRowsAreDeletedAfterAsking) {
+    struct Case {
+        const char* name;
+        RecordSetView* TFrmDisp::*grid;
+        QWidget* TFrmDisp::*tab;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"item", &TFrmDisp::DBGrid2, &TFrmDisp::TabItens, "select count(*) from PARTDISP where CODIGO = 7"},
+        {"certificate", &TFrmDisp::DBGrid3, &TFrmDisp::TabCertidoes, "select count(*) from CERTDISP where CODIGO = 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.shown.clear();
+        auto f = open();
+        selectRow(f->DBGrid1, 1);
+        f->btnAlterar->click();
+        f->PageControl1->setCurrentWidget((*f).*(c.tab));
+        RecordSetView* grid = (*f).*(c.grid);
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        grid->setFocus();
+        sink.answers = {false, true};
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);  // No: stays
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);  // Yes
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        ASSERT_EQ(sink.shown.size(), 2u);
+        EXPECT_EQ(sink.shown[0].text, QString::fromUtf8("Deseja realmente excluir o Registro?"));
+        f->Confirmar->click();
+        EXPECT_EQ(sink.shown.size(), 2u) << sink.texts();
+        EXPECT_EQ(query(c.count), "0\n");
+    }
+}
+
+// "Nº Ato Fundamento" takes the 10 characters DispInex.txt writes; a value stored
+// wider is shown whole and refused at the save, never cut.
+TEST_F(DispTest, ActNumberTakesWhatTheCourtFileHolds) {
+    {
+        auto f = open();
+        selectRow(f->DBGrid1, 1);
+        f->btnAlterar->click();
+        f->edtNumFundam->clear();
+        QTest::keyClicks(f->edtNumFundam, "123456789012");
+        EXPECT_EQ(f->edtNumFundam->text(), "1234567890");
+        f->Confirmar->click();
+        EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        EXPECT_EQ(query("select NUM_FUNDAM from DISPINEX where CODIGO = 7"), "1234567890\n");
+    }
+    db.exec("update DISPINEX set NUM_FUNDAM = '123456789012' where CODIGO = 7; commit;");
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    EXPECT_EQ(f->edtNumFundam->text(), "123456789012");
+    f->btnAlterar->click();
+    f->Confirmar->click();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text,
+              QString::fromUtf8("O campo \"Nº Ato Fundamento\" aceita no máximo 10 caracteres e tem 12."));
+    EXPECT_EQ(f->focusWidget(), f->edtNumFundam);
+}
+
+// "Alterar" on an empty list says so and stays in browse mode; a new process saved
+// stays selected in the list.
+TEST_F(DispTest, EmptyListCannotBeChangedAndTheSavedProcessStaysSelected) {
+    {
+        auto f = open();
+        f->BTNINCLUIR->click();
+        fill(*f);
+        f->Confirmar->click();
+        EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        EXPECT_EQ(f->edtCodigo->text(), "8");
+        EXPECT_EQ(f->DBGrid1->currentIndex().row(), 2);
+    }
+    db.exec("delete from PARTDISP; delete from CERTDISP; delete from DISPINEX; commit;");
+    auto f = open();
+    f->btnAlterar->click();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(sink.shown[0].text, QString::fromUtf8("Não existem registros para alterar!"));
+    expectMode(*f, false);
+}
+
+// Beside a code, the name it stands for: the agreement's, and the supplier's and the
+// product's in the item and certificate grids.
+TEST_F(DispTest, NamesStandBesideTheirCodes) {
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    EXPECT_EQ(f->lblConvenio->text(), "MERENDA");
+    EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), QString::fromUtf8("D'ÁVILA COMÉRCIO LTDA"));
+    EXPECT_EQ(f->partModel()->index(0, 6).data().toString(), "ARROZ TIPO 1");
+    EXPECT_EQ(f->certModel()->index(0, 6).data().toString(), QString::fromUtf8("D'ÁVILA COMÉRCIO LTDA"));
+    f->btnAlterar->click();
+    f->PageControl1->setCurrentWidget(f->TabItens);
+    typeInCell(f->DBGrid2, 0, Codif, "29");
+    QApplication::processEvents();
+    EXPECT_EQ(f->partModel()->index(0, Codif).data().toString(), "29") << sink.texts();
+    EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), "SILVA & FILHOS");
+    f->DBEdit7->setText("9");
+    EXPECT_EQ(f->lblConvenio->text(), "");
 }

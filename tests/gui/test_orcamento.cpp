@@ -80,7 +80,7 @@ protected:
     }
 
     std::unique_ptr<TFrmOrcamento> open() {
-        auto f = std::make_unique<TFrmOrcamento>(dm.Conexao, ini, sink);
+        auto f = std::make_unique<TFrmOrcamento>(dm, ini, sink);
         f->show();
         return f;
     }
@@ -170,6 +170,7 @@ TEST_F(OrcamentoTest, EveryWayOfCancellingRestoresTheFileAndKeepsTheScreenOpen) 
         {"close box", [](TFrmOrcamento& f) { f.close(); }},
         {"Escape", [](TFrmOrcamento& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Escape); }},
     };
+    sink.answer = true;  // drop what was typed
     for (const auto& [name, cancel] : ways) {
         SCOPED_TRACE(name);
         auto f = open();
@@ -193,7 +194,32 @@ TEST_F(OrcamentoTest, EveryWayOfCancellingRestoresTheFileAndKeepsTheScreenOpen) 
         cancel(*f);  // from browse mode it closes
         EXPECT_FALSE(f->isVisible());
     }
-    EXPECT_TRUE(shown.empty());
+    // Escape and the close box ask before they drop what was typed; "Cancela&r" is asked for.
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Shown& s : shown) EXPECT_TRUE(s.question) << s.text.toStdString();
+}
+
+TEST_F(OrcamentoTest, EscapeAndTheCloseBoxKeepWhatWasTypedWhenTheUserSaysNo) {
+    paramorc();
+    const std::vector<std::pair<const char*, std::function<void(TFrmOrcamento&)>>> ways = {
+        {"close box", [](TFrmOrcamento& f) { f.close(); }},
+        {"Escape", [](TFrmOrcamento& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        auto f = open();
+        QTest::mouseClick(f->Alterar, Qt::LeftButton);
+        type(*f, 0, "LEI_LDO", "99/2099");
+        f->DBGrid1->finishEditing();
+        sink.answer = false;
+        leave(*f);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, QString::fromUtf8("Existem alterações que não foram gravadas.\rDeseja descartá-las?"));
+        EXPECT_TRUE(f->isVisible());
+        expectEditMode(*f);
+        EXPECT_EQ(cell(*f, 0, "LEI_LDO"), "99/2099");
+    }
 }
 
 TEST_F(OrcamentoTest, ConfirmSavesTheTypedValuesWithTheDefaultsOfBlankPercentages) {
@@ -274,8 +300,6 @@ TEST_F(OrcamentoTest, ValueThatDoesNotFitItsFieldIsRefusedAndNothingIsSaved) {
     // clang-format off
     const Case cases[] = {
         {"DTPUBLICACAO_LDO", "31/02/2006", "'31/02/2006' não é uma data válida para o campo \"Publ. LDO\""},
-        {"PERC_MIN_EDU", "vinte", "'vinte' não é um número válido para o campo \"Percentual Mínimo Educação\""},
-        {"ATO_DET_DESPESA", "12a", "'12a' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
         {"ATO_DET_DESPESA", "2147483648", "'2147483648' não é um número inteiro válido para o campo \"Nº Ato Detalhamento da Despesa\""},
     };
     // clang-format on
@@ -617,4 +641,30 @@ TEST_F(OrcamentoTest, RewrittenFileOfTheSameSizeIsNoticedToo) {
     EXPECT_EQ(shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(readBytes(paramFile()), other);
     EXPECT_EQ(cell(*f, 0, "LEI_LDO"), "3/2006");
+}
+
+// A number cell refuses letters as they are typed: what reaches the cell is only
+// what a number can hold.
+TEST_F(OrcamentoTest, NumberCellsRefuseLettersAsTheyAreTyped) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"PERC_MIN_EDU", "vinte", ""},
+        {"PERC_MIN_EDU", "2x5,5", "25,5"},
+        {"ATO_DET_DESPESA", "12a", "12"},
+    };
+    auto f = open();
+    QTest::mouseClick(f->Alterar, Qt::LeftButton);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(*f, 0, c.field, QString::fromLatin1(c.typed));
+        auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(f->DBGrid1->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown));
+        f->DBGrid1->cancelEditing();
+    }
+    EXPECT_TRUE(shown.empty());
 }

@@ -56,7 +56,7 @@ protected:
 
 struct SearchCase {
     const char* name;
-    std::function<std::unique_ptr<SearchDialog>(DataModule&, app::MessageSink&)> make;
+    std::function<std::unique_ptr<SearchDialog>(DataModule&, ui::MessageSink&)> make;
     QString caption;
     QStringList titles;
     QStringList opening;  // first column of every row on opening
@@ -71,7 +71,7 @@ struct SearchCase {
 TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
     const SearchCase cases[] = {
         {"fornecedor por nome, com aspas",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
          "Pesquisa de Fornecedores",
          {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
          {"4", "9", "29", "3"},
@@ -80,7 +80,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"9"},
          "9"},
         {"fornecedor por nome: prefixo",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
          "Pesquisa de Fornecedores",
          {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
          {"4", "9", "29", "3"},
@@ -89,7 +89,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"29", "3"},
          "29"},
         {"fornecedor por código",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
          "Pesquisa de Fornecedores",
          {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
          {"4", "9", "29", "3"},
@@ -98,7 +98,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"29"},
          "29"},
         {"fornecedor por CPF/CNPJ exato",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
          "Pesquisa de Fornecedores",
          {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
          {"4", "9", "29", "3"},
@@ -107,7 +107,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"3"},
          "3"},
         {"produto por descrição",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
          "Consulta Produtos",
          {QString::fromUtf8("Código"), QString::fromUtf8("Descrição"), "Unidade"},
          {"001.002.003", "002.000.001", "001.002.004"},
@@ -116,7 +116,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"001.002.004"},
          "001.002.004"},
         {"produto por unidade",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
          "Consulta Produtos",
          {QString::fromUtf8("Código"), QString::fromUtf8("Descrição"), "Unidade"},
          {"001.002.003", "002.000.001", "001.002.004"},
@@ -125,7 +125,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"001.002.003", "001.002.004"},
          "001.002.003"},
         {"produto por código",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
          "Consulta Produtos",
          {QString::fromUtf8("Código"), QString::fromUtf8("Descrição"), "Unidade"},
          {"001.002.003", "002.000.001", "001.002.004"},
@@ -134,7 +134,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"002.000.001"},
          "002.000.001"},
         {"convênio por número",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
          QString::fromUtf8("Consulta Convênios"),
          {QString::fromUtf8("Código"), "Nome", QString::fromUtf8("Núm.Convênio")},
          {"1", "2"},
@@ -143,7 +143,7 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          {"2"},
          "2"},
         {"convênio por nome",
-         [](DataModule& dm, app::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
          QString::fromUtf8("Consulta Convênios"),
          {QString::fromUtf8("Código"), "Nome", QString::fromUtf8("Núm.Convênio")},
          {"1", "2"},
@@ -196,34 +196,67 @@ TEST_F(PesquisaTest, ConfirmDoubleClickAndClose) {
         EXPECT_EQ(d.result(), QDialog::Rejected);
     }
     {
-        // Nothing found: Confirmar still says OK and hands back an empty value.
+        // Nothing found: the search says so; Confirmar still says OK and hands back an empty value.
         TFrmPesprod d(dm, sink);
         d.show();
         d.RadioButton2->setChecked(true);
         QTest::keyClicks(d.PES, "xyz");
         d.Pesquisar->click();
         EXPECT_EQ(d.gridModel()->rowCount(), 0);
+        ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+        EXPECT_EQ(sink.shown[0].text, QString::fromUtf8("Nenhum registro encontrado com Descrição \"XYZ\"."));
         d.Confirmar->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(d.value(), "");
     }
-    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(sink.shown.size(), 1u) << sink.texts();
 }
 
-TEST_F(PesquisaTest, CodeSearchWithLettersShowsWhyAndLeavesTheGridEmpty) {
+// A name typed under "Código" is looked for as a name; no box ever shows SQL, a
+// parameter number or the engine's words (those stay under the details).
+TEST_F(PesquisaTest, CodeSearchWithLettersLooksForTheNameAndNeverShowsSql) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SearchDialog>(DataModule&, ui::MessageSink&)> make;
+        const char* typed;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"supplier",
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         "SILVA",
+         {"29", "3"}},
+        {"agreement",
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
+         "merenda",
+         {"2"}},
+        {"agreement by code",
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesConv>(dm, s); },
+         "2",
+         {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = c.make(dm, sink);
+        d->show();
+        EXPECT_TRUE(d->RadioButton1->isChecked());  // "Código"
+        QTest::keyClicks(d->PES, c.typed);
+        d->Pesquisar->click();
+        EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        EXPECT_EQ(column(*d, 0), c.codes);
+    }
+    // The database refusing a search: a plain message, the engine's words under the details.
+    dm.Conexao.execute("ALTER TABLE CADCONV DROP NUMCONV");
     TFrmPesConv d(dm, sink);
     d.show();
-    QTest::keyClicks(d.PES, "abc");
+    d.RadioButton3->setChecked(true);
+    QTest::keyClicks(d.PES, "015");
     d.Pesquisar->click();
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].kind, MessageKind::Error);
+    for (const char* leak : {"SELECT", "Parâmetro", "SQL", "NUMCONV"})
+        EXPECT_FALSE(sink.shown[0].text.contains(QString::fromUtf8(leak))) << sink.texts();
     EXPECT_EQ(d.gridModel()->rowCount(), 0);
-    EXPECT_EQ(d.value(), "");
-    // The next search that works fills it again.
-    d.PES->clear();
-    QTest::keyClicks(d.PES, "2");
-    d.Pesquisar->click();
-    EXPECT_EQ(column(d, 0), QStringList{"2"});
 }
 
 TEST(PesCert, EightTypesFirstSelectedWholeTextReturned) {

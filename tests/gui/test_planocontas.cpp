@@ -402,3 +402,45 @@ TEST_F(PlanoContasTest, ParentAccountStoredWiderIsShownWholeAndNotSavedCut) {
     EXPECT_EQ(stored("111", "CODIGO_TCE"), wide);
     EXPECT_EQ(stored("111"), "  ");
 }
+
+// The lookup opens on the court account the row already has, and picks with a
+// double-click or Enter as with "Confirmar".
+TEST_F(PlanoContasTest, LookupOpensOnTheCurrentCodeAndPicksWithDoubleClickOrEnter) {
+    db.exec("update CONPLA set SEQ_TCE = '25' where BALCO = '112'; commit;");
+    struct Case {
+        const char* name;
+        int openedOn;  // court row, from 0
+        int picked;
+        bool doubleClick;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"double-click", 2, 1, true, "12"},
+        {"Enter", 1, 0, false, "7"},
+    };
+    auto f = open();
+    f->Alterar->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        goTo(*f, "112");
+        int openedOn = -1;
+        whileModalOpen<TFrmPesConta>([&openedOn, c](TFrmPesConta& d) {
+            openedOn = d.courtTable().recNo() - 1;
+            const QModelIndex row = d.gridModel()->index(c.picked, 0);
+            if (c.doubleClick) {
+                const QPoint at = d.DBGrid1->visualRect(row).center();
+                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(d.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                d.DBGrid1->setCurrentIndex(row);
+                QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+            }
+            EXPECT_FALSE(d.isVisible());
+        });
+        QTest::keyClick(f->DBGrid1, Qt::Key_F1);
+        EXPECT_EQ(openedOn, c.openedOn);
+        EXPECT_EQ(cell(*f, rowOf(*f, "112"), CodigoTce), c.stored);
+    }
+    f->Confirmar->click();
+    EXPECT_EQ(stored("112"), "7");
+}

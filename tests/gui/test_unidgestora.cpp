@@ -152,7 +152,8 @@ TEST_F(UnidGestoraTest, EditedFieldsAreSavedToTheirRowsAndCodeAndNameStayLocked)
     EXPECT_EQ(f->entidades().changeCount(), 0);
 }
 
-TEST_F(UnidGestoraTest, CancelDropsTheCurrentEditAndClosingDropsPostedOnes) {
+// Cancelar shows what the database holds: rows posted in the grid are dropped too.
+TEST_F(UnidGestoraTest, CancelRestoresWhatTheDatabaseHolds) {
     auto f = open();
     QTest::mouseClick(f->Alterar, Qt::LeftButton);
     type(*f, 0, Bairro, "CENTRO");
@@ -163,7 +164,7 @@ TEST_F(UnidGestoraTest, CancelDropsTheCurrentEditAndClosingDropsPostedOnes) {
     expectMode(*f, false);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(cell(*f, 1, Bairro), "");
-    EXPECT_EQ(cell(*f, 0, Bairro), "CENTRO");  // posted: on screen until closed
+    EXPECT_EQ(cell(*f, 0, Bairro), "");  // posted, but never saved
     EXPECT_EQ(column(1, "BAIRRO"), "");
 
     QTest::mouseClick(f->Fechar, Qt::LeftButton);
@@ -227,15 +228,16 @@ TEST_F(UnidGestoraTest, CancelAfterAFailedSaveJustReturnsToBrowseMode) {
     EXPECT_TRUE(f->isVisible());
 }
 
-TEST_F(UnidGestoraTest, NonNumericSubtypeIsRefusedBeforeSaving) {
+// Letters never reach the subtype: the cell refuses them as they are typed.
+TEST_F(UnidGestoraTest, NonNumericSubtypeCannotBeTyped) {
     auto f = open();
     QTest::mouseClick(f->Alterar, Qt::LeftButton);
-    type(*f, 0, Tipo, "abc");
+    type(*f, 0, Tipo, "a1b");
     QTest::mouseClick(f->Confirmar, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, MessageKind::Error);
-    expectMode(*f, true);
-    EXPECT_EQ(column(1, "TIPO"), "");
+    EXPECT_EQ(shown[0].kind, MessageKind::Info);
+    expectMode(*f, false);
+    EXPECT_EQ(column(1, "TIPO"), "1");
 }
 
 TEST_F(UnidGestoraTest, RowColours) {

@@ -1,8 +1,8 @@
-#include "app/messagesink.h"
+#include "ui/messagesink.h"
 
 #include <QMessageBox>
 
-namespace tcese::app {
+namespace tcese::ui {
 
 EngineText splitEngineText(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1String(":\n"));
@@ -47,4 +47,4 @@ bool MessageSink::ask(QWidget* parent, const QString& caption, const QString& te
     return box.exec() == QMessageBox::Yes;
 }
 
-}  // namespace tcese::app
+}  // namespace tcese::ui
