@@ -1,6 +1,7 @@
 #include "report/btnlog.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/principal.h"
+#include "config/filewrite.h"
 #include "config/pegacaminho.h"
 #include "data/datapacket.h"
 
@@ -63,21 +64,28 @@ void setPreviewZoom(QPrintPreviewDialog& dialog, int percent) {
     }
 }
 
-bool exportPdf(const RelLogReport& report, const QString& file) {
-    // Written aside and renamed into place: a failed export leaves no half file.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+bool exportPdf(const RelLogReport& report, const QString& file, std::string* why) {
+    // Painted in memory, then written whole: a failed export leaves no half file.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&out);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setTitle(QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"));
         pdf.setCreator(QStringLiteral("VORA 8.0 - MODULO TCE - SE"));
         if (!printRelLog(report.rows, report.header, pdf)) {
-            out.cancelWriting();
+            if (why) *why = "não foi possível montar as páginas do relatório";
             return false;
         }
     }
-    return out.commit();
+    try {
+        writeWholeFile(std::filesystem::path(file.toStdString()), std::string_view(bytes.constData(), bytes.size()));
+    } catch (const FileWriteError& e) {
+        if (why) *why = e.what();
+        return false;
+    }
+    return true;
 }
 
 void showPreview(QWidget* parent, const RelLogReport& report) {
@@ -97,9 +105,11 @@ void showPreview(QWidget* parent, const RelLogReport& report) {
             const QString file = QFileDialog::getSaveFileName(&dlg, QStringLiteral("Exportar PDF"), pdfFileName(report),
                                                               QStringLiteral("PDF (*.pdf)"));
             if (file.isEmpty()) return;
-            if (!exportPdf(report, file))
+            std::string why;
+            if (!exportPdf(report, file, &why))
                 QMessageBox::warning(&dlg, QStringLiteral("Atenção"),
-                                     QStringLiteral("Não foi possível gravar o arquivo: ") + file);
+                                     QStringLiteral("Não foi possível gravar o arquivo: ") + file +
+                                         QStringLiteral("\n") + qs(why));
         });
     }
     // The dialog fits the page when shown: our zoom goes after it.
