@@ -1,5 +1,6 @@
 // "tcese export" with --only, --format json and batches, on the demo.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,13 @@ TEST_F(CliRuns, OnlyRewritesNamedFilesAndKeepsTheOtherEntriesOfTheLog) {
     const auto before = entriesByFile(log);
     ASSERT_GT(before.count("EMPENHO.TXT"), 0u) << "the demo logs problems in Empenho.txt";
     ASSERT_GT(before.size(), 1u);
+
+    // A file that logs nothing itself: the month's log still holds the other files'
+    // problems, and the status says so.
+    ASSERT_EQ(before.count("ITEMEMP.TXT"), 0u) << "the demo logs no problem in ItemEmp.txt";
+    const Outcome itemEmp = runTcese(run("-q --month 03 --only ItemEmp --out " + out.string()));
+    EXPECT_EQ(itemEmp.status, 1) << itemEmp.output;
+    EXPECT_EQ(entriesByFile(log), before);
 
     fs::remove(out / "Mensal" / "Empenho.txt");
     fs::remove(out / "Mensal" / "Contrato.txt");
@@ -208,4 +216,37 @@ TEST_F(CliRuns, TimingsListEveryFileWrittenSlowestFirst) {
     }
     std::sort(byPlace.begin(), byPlace.end());
     for (std::size_t i = 1; i < byPlace.size(); ++i) EXPECT_GE(byPlace[i - 1].second, byPlace[i].second) << o.output;
+}
+
+// Every way the PDF cannot be written gives the system's reason and 2; nothing is
+// said written that is not complete on disk.
+TEST_F(CliRuns, ReportThatCannotBeWrittenSaysWhyAndExitsTwo) {
+    if (!fs::exists(fs::path(TCESE_BINARY_DIR) / "tcese-report")) GTEST_SKIP() << "built without the Qt programs";
+    ASSERT_EQ(runTcese(run("-q --month 03 --only Empenho --out " + out.string())).status, 1);
+    writeBytes(dir.path() / "arquivo", "x");
+    fs::create_directories(dir.path() / "pasta");
+    struct Case {
+        std::string pdf;
+        std::vector<std::string> says;
+    };
+    std::vector<Case> cases = {
+        {dir.str() + "nao-existe/log.pdf", {"a pasta " + dir.str() + "nao-existe não existe"}},
+        {dir.str() + "arquivo/log.pdf", {"parte do caminho é um arquivo"}},
+        {dir.str() + "pasta", {"é uma pasta"}},
+        {"/dev/full", {"disco cheio"}},  // a device is written directly: the write itself fails
+    };
+    if (::geteuid() != 0) {  // root writes anywhere
+        fs::create_directories(dir.path() / "somente-leitura");
+        fs::permissions(dir.path() / "somente-leitura", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir.str() + "somente-leitura/log.pdf", {"permissão negada"}});
+    }
+    for (const Case& c : cases) {
+        const Outcome o = runTcese("report --month 03 --pdf " + c.pdf + " --ini " + demo + "/Vora.ini",
+                                   "QT_QPA_PLATFORM= DISPLAY= ");
+        EXPECT_EQ(o.status, 2) << c.pdf << "\n" << o.output;
+        EXPECT_NE(o.output.find("Erro: não foi possível gravar o arquivo " + c.pdf + ": "), std::string::npos)
+            << o.output;
+        for (const std::string& s : c.says) EXPECT_NE(o.output.find(s), std::string::npos) << s << "\n" << o.output;
+        EXPECT_EQ(o.output.find("Relatório do log"), std::string::npos) << o.output;
+    }
 }
