@@ -1,11 +1,16 @@
 #include "config/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_support.h"
@@ -252,6 +257,16 @@ TEST_F(SettingsTest, HugeFileOrPipeIsRefusedWithoutReadingIt) {
     fs::resize_file(big, 1ull << 30);  // sparse: takes no disk
     const fs::path fifo = dir / "fifo.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that opened the pipe would wait for a writer: one comes by now and
+    // then, so that such a reader fails this test instead of hanging it.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     struct Case {
         fs::path file;
         std::vector<std::string> says;
@@ -269,6 +284,8 @@ TEST_F(SettingsTest, HugeFileOrPipeIsRefusedWithoutReadingIt) {
             for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
         }
     }
+    done = true;
+    writer.join();
     expectDefaults(Settings::load(big));
 }
 
