@@ -1,5 +1,7 @@
 // "tcese export" with --only, --format json and batches, on the demo.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -233,8 +235,12 @@ TEST_F(CliRuns, ReportThatCannotBeWrittenSaysWhyAndExitsTwo) {
         {dir.str() + "nao-existe/log.pdf", {"a pasta " + dir.str() + "nao-existe não existe"}},
         {dir.str() + "arquivo/log.pdf", {"parte do caminho é um arquivo"}},
         {dir.str() + "pasta", {"é uma pasta"}},
-        {"/dev/full", {"disco cheio"}},  // a device is written directly: the write itself fails
     };
+    // A full disk: a device like /dev/full of the test's own (a writer that replaced
+    // the device by a file must not replace the system's). Written directly, the
+    // write itself fails.
+    const fs::path full = dir.path() / "cheio";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) cases.push_back({full.string(), {"disco cheio"}});
     if (::geteuid() != 0) {  // root writes anywhere
         fs::create_directories(dir.path() / "somente-leitura");
         fs::permissions(dir.path() / "somente-leitura", fs::perms::owner_read | fs::perms::owner_exec);
@@ -248,5 +254,8 @@ TEST_F(CliRuns, ReportThatCannotBeWrittenSaysWhyAndExitsTwo) {
             << o.output;
         for (const std::string& s : c.says) EXPECT_NE(o.output.find(s), std::string::npos) << s << "\n" << o.output;
         EXPECT_EQ(o.output.find("Relatório do log"), std::string::npos) << o.output;
+    }
+    if (fs::exists(full)) {
+        EXPECT_TRUE(fs::is_character_file(full));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -55,12 +56,15 @@ TEST(WriteWholeFile, FailuresGiveTheSystemsReasonAndKeepTheOldFile) {
         fs::path file;
         const char* says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir.path() / "nao-existe" / "a.pdf", "a pasta"},
         {dir.path() / "arquivo" / "a.pdf", "parte do caminho é um arquivo"},
         {dir.path(), "é uma pasta"},
-        {"/dev/full", "disco cheio"},
     };
+    // A full disk: a device like /dev/full of the test's own, so that a writer that
+    // replaced the device by a file would not replace the system's.
+    const fs::path full = dir.path() / "cheio";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) cases.push_back({full, "disco cheio"});
     for (const Case& c : cases) {
         try {
             writeWholeFile(c.file, "bytes");
@@ -71,6 +75,10 @@ TEST(WriteWholeFile, FailuresGiveTheSystemsReasonAndKeepTheOldFile) {
                 << text;
             EXPECT_NE(text.find(c.says), std::string::npos) << text;
         }
+    }
+    if (fs::exists(full)) {
+        EXPECT_TRUE(fs::is_character_file(full));
+        fs::remove(full);
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"arquivo"});
 
