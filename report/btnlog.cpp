@@ -106,10 +106,11 @@ void showPreview(QWidget* parent, const RelLogReport& report) {
                                                               QStringLiteral("PDF (*.pdf)"));
             if (file.isEmpty()) return;
             std::string why;
-            if (!exportPdf(report, file, &why))
-                QMessageBox::warning(&dlg, QStringLiteral("Atenção"),
-                                     QStringLiteral("Não foi possível gravar o arquivo: ") + file +
-                                         QStringLiteral("\n") + qs(why));
+            if (!exportPdf(report, file, &why)) {
+                QString text = qs(why);  // the file and the system's reason
+                text[0] = text[0].toUpper();
+                QMessageBox::warning(&dlg, QStringLiteral("Atenção"), text + QLatin1Char('.'));
+            }
         });
     }
     // The dialog fits the page when shown: our zoom goes after it.
