@@ -18,6 +18,8 @@ public:
 private:
     CLI::App* sub_;
     std::vector<std::string> paths_;
+    std::string month_;
+    std::string year_;
 };
 
 }  // namespace tcese

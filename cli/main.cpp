@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     exp->footer(
         "Saída: 0 sem problemas; 1 arquivos gerados com problemas no log; 2 erro ou argumentos inválidos;\n"
         "3 arquivos gerados, mas algum arquivo do catálogo ainda não disponível nesta versão; 130 cancelado (Ctrl-C).\n"
+        "Com --only, 0 e 1 são do log do mês inteiro: 1 enquanto ele guardar problemas de outros arquivos.\n"
         "Com mais de uma geração (vários meses ou --all-entities), cada uma vai para PASTA/<EE>-<MM>/ com uma cópia\n"
         "do seu log, e a saída é a pior das gerações.");
     tcese::ExportOptions eo;

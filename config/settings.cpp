@@ -2,6 +2,7 @@
 
 #include <ini.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,8 +55,8 @@ std::string_view inihValue(std::string_view raw) {
 
 // Leading blanks are dropped (the Windows profile reader ignores them, and inih
 // would take an indented line as the continuation of the previous key); long
-// key lines are set aside.
-std::string prepare(std::string_view text, std::vector<std::string>& longValues) {
+// key lines are set aside. `hasSection` tells whether a section [VORA] is there.
+std::string prepare(std::string_view text, std::vector<std::string>& longValues, bool& hasSection) {
     std::string out;
     out.reserve(text.size() + 16);
     std::size_t pos = 0;
@@ -67,6 +68,10 @@ std::string prepare(std::string_view text, std::vector<std::string>& longValues)
         pos = eol + 1;
         while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
         while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            const std::size_t close = line.find(']');
+            if (close != std::string_view::npos && iequals(trim(line.substr(1, close - 1)), "VORA")) hasSection = true;
+        }
         if (line.size() > kLongLine && line.front() != '[' && line.front() != ';' && line.front() != '#') {
             const std::size_t delim = line.find_first_of("=:");
             // A key that long is none of ours.
@@ -131,16 +136,29 @@ int onValue(void* user, const char* section, const char* name, const char* value
     return 1;
 }
 
-// The whole file; false when it cannot be read (missing, a folder, no permission).
+// The whole file; false with errno set when it cannot be read (missing, a folder, no
+// permission) and with EFBIG when it is larger than any settings file, which is
+// then not read at all.
 bool readAll(const fs::path& file, std::string& bytes) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(::fileno(f), &st) != 0) {
+        err = errno;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxSettingsBytes) {
+        err = EFBIG;
+    }
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool ok = !std::ferror(f);
+    while (err == 0 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes.append(buf, n);
+        if (bytes.size() > kMaxSettingsBytes) err = EFBIG;
+    }
+    if (err == 0 && std::ferror(f)) err = errno ? errno : EIO;
     std::fclose(f);
-    return ok;
+    errno = err;
+    return err == 0;
 }
 
 }  // namespace
@@ -163,7 +181,7 @@ Settings Settings::parse(std::string_view bytes) {
     std::erase(text, '\0');
 
     Parse p{&s, {}, {}};
-    const std::string prepared = prepare(text, p.longValues);
+    const std::string prepared = prepare(text, p.longValues, s.hasSection);
     // Lines that are not "key=value" are skipped; the keys read still count.
     ini_parse_string(prepared.c_str(), onValue, &p);
     return s;
@@ -230,6 +248,40 @@ std::vector<std::filesystem::path> SettingsPlaces::folders() const {
     return out;
 }
 
+namespace {
+
+// A file found or chosen must hold what the database path is made of.
+const fs::path& usable(const fs::path& file) {
+    const std::string name = file.string();
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxSettingsBytes)
+        throw SettingsError("O arquivo de configuração " + name + " tem " + std::to_string(size) +
+                            " bytes: grande demais para um arquivo de configuração (até " +
+                            std::to_string(kMaxSettingsBytes / 1024) +
+                            " KB). Verifique se é o arquivo certo.");
+    std::string bytes;
+    if (!readAll(file, bytes))
+        throw SettingsError("Não é possível ler o arquivo de configuração " + name + ": " + systemReason(errno) + ".");
+    const Settings s = Settings::parse(bytes);
+    const std::string what =
+        "Ano é o ano do exercício (por exemplo Ano=2007) e Caminho_Base_Dados a pasta onde estão as pastas dos "
+        "anos, terminada por / (por exemplo Caminho_Base_Dados=/dados/VORA_8/CIDADES/X/).";
+    if (!s.hasSection)
+        throw SettingsError("O arquivo de configuração " + name + " não tem a seção [VORA], com Ano e " +
+                            "Caminho_Base_Dados. " + what);
+    std::vector<std::string> missing;
+    if (s.Ano.empty()) missing.push_back("Ano");
+    if (s.Caminho_Base_Dados.empty()) missing.push_back("Caminho_Base_Dados");
+    if (!missing.empty())
+        throw SettingsError("O arquivo de configuração " + name + " não informa " + missing.front() +
+                            (missing.size() > 1 ? " nem " + missing.back() : std::string()) +
+                            " na seção [VORA]. " + what);
+    return file;
+}
+
+}  // namespace
+
 std::filesystem::path locateSettings(const std::filesystem::path& chosen, const std::string& howToChoose,
                                      const SettingsPlaces& places) {
     std::error_code ec;
@@ -243,18 +295,16 @@ std::filesystem::path locateSettings(const std::filesystem::path& chosen, const 
         if (!fs::exists(st))
             throw SettingsError("O arquivo de configuração indicado, " + name +
                                 ", não existe. Verifique o nome e a pasta.");
-        if (std::FILE* f = std::fopen(chosen.c_str(), "rb")) {
-            std::fclose(f);
-        } else {
-            throw SettingsError("Não é possível ler o arquivo de configuração " + name + ": " + systemReason(errno) +
-                                ".");
-        }
-        return chosen;
+        // A pipe or a device would be waited on or read without end.
+        if (!fs::is_regular_file(st))
+            throw SettingsError("O arquivo de configuração indicado, " + name +
+                                ", não é um arquivo comum. Indique o próprio arquivo Vora.ini.");
+        return usable(chosen);
     }
     std::string looked;
     for (const fs::path& dir : places.folders()) {
         const fs::path f = findSettingsFile(dir);
-        if (fs::is_regular_file(f, ec)) return f;
+        if (fs::is_regular_file(f, ec)) return usable(f);
         looked += "\n  " + f.string();
     }
     throw SettingsError("Arquivo de configuração Vora.ini não encontrado. Procurado, nesta ordem, em:" + looked + "\n" +

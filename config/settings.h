@@ -1,5 +1,6 @@
 #pragma once
 // The settings file "Vora.ini", section "VORA", and where it is looked for.
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace tcese {
+
+// No settings file is near this size; a larger one is not read.
+inline constexpr std::uintmax_t kMaxSettingsBytes = 1024 * 1024;
 
 struct Settings {
     std::string Ano;
@@ -16,8 +20,11 @@ struct Settings {
     std::string Caminho_Base_Dados;
     std::string Diretorio_Servidor;
     std::string Caminho_Base_Dados_TABDEF;
+    // Whether the file has the section [VORA], even an empty one.
+    bool hasSection = false;
 
-    // Reads the file; a missing or unreadable file, section or key keeps the default.
+    // Reads the file; a missing or unreadable file (or one larger than
+    // kMaxSettingsBytes), section or key keeps the default.
     // Section and key names are matched without regard to case; the first occurrence
     // of a key counts and one pair of quotes around a value is dropped. The file is
     // Windows-1252, or UTF-8 (with or without BOM) when its bytes are valid UTF-8.
@@ -57,6 +64,9 @@ struct SettingsPlaces {
 // The settings file to use: `chosen` (--ini or TCESE_INI) when not empty, which must
 // be a readable file; else the first "Vora.ini" (any case) of `places`. Throws
 // SettingsError naming every place looked at; `howToChoose` ends that message.
+// The file must also name the year and the base folder (section [VORA], keys Ano
+// and Caminho_Base_Dados): else the database path would be made up, and the
+// SettingsError names the missing setting and the file.
 std::filesystem::path locateSettings(const std::filesystem::path& chosen, const std::string& howToChoose,
                                      const SettingsPlaces& places = SettingsPlaces::standard());
 

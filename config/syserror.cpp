@@ -26,6 +26,8 @@ std::string systemReason(int errorNumber) {
             return "já existe um arquivo com esse nome";
         case ENAMETOOLONG:
             return "nome longo demais";
+        case ELOOP:
+            return "laço de links simbólicos";
         case EIO:
             return "erro de entrada e saída no disco";
         default:

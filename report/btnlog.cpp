@@ -1,6 +1,7 @@
 #include "report/btnlog.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +32,7 @@
 
 #include "app/messagesink.h"
 #include "app/principal.h"
+#include "config/filewrite.h"
 #include "config/pegacaminho.h"
 #include "data/datapacket.h"
 
@@ -139,21 +140,28 @@ void setPreviewZoom(QPrintPreviewDialog& dialog, int percent) {
     if (view) showTopOfFirstPage(*view);
 }
 
-bool exportPdf(const RelLogReport& report, const QString& file) {
-    // Written aside and renamed into place: a failed export leaves no half file.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+bool exportPdf(const RelLogReport& report, const QString& file, std::string* why) {
+    // Painted in memory, then written whole: a failed export leaves no half file.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&out);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setTitle(QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"));
         pdf.setCreator(QStringLiteral("VORA 8.0 - MODULO TCE - SE"));
         if (!printRelLog(report.rows, report.header, pdf)) {
-            out.cancelWriting();
+            if (why) *why = "não foi possível montar as páginas do relatório";
             return false;
         }
     }
-    return out.commit();
+    try {
+        writeWholeFile(std::filesystem::path(file.toStdString()), std::string_view(bytes.constData(), bytes.size()));
+    } catch (const FileWriteError& e) {
+        if (why) *why = e.what();
+        return false;
+    }
+    return true;
 }
 
 PreviewHooks PreviewHooks::standard() {
@@ -187,10 +195,13 @@ std::unique_ptr<QPrintPreviewDialog> makePreview(QPrinter& printer, QWidget* par
             const QString folder = report.folder.isEmpty() ? QDir::homePath() : report.folder;
             const QString file = hooks.choosePdf(d, QDir(folder).filePath(pdfFileName(report)));
             if (file.isEmpty()) return;
-            if (exportPdf(report, file)) {
+            std::string why;
+            if (exportPdf(report, file, &why)) {
                 hooks.say(d, MessageKind::Info, QStringLiteral("PDF salvo em ") + QDir::toNativeSeparators(file));
             } else {
-                hooks.say(d, MessageKind::Warning, QStringLiteral("Não foi possível gravar o arquivo: ") + file);
+                QString text = qs(why);  // the file and the system's reason
+                if (!text.isEmpty()) text[0] = text[0].toUpper();
+                hooks.say(d, MessageKind::Warning, text + QLatin1Char('.'));
             }
         });
         QAction* close = bar->addAction(QIcon(QStringLiteral(":/icons/fechar.png")), QStringLiteral("Fechar"));

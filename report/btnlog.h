@@ -62,8 +62,9 @@ std::unique_ptr<QPrintPreviewDialog> makePreview(QPrinter& printer, QWidget* par
 // The print preview: maximised, 80 % zoom at the top of page 1, with print and PDF export.
 void showPreview(QWidget* parent, const RelLogReport& report);
 
-// Writes the report as PDF. Returns false when the file cannot be written.
-bool exportPdf(const RelLogReport& report, const QString& file);
+// Writes the report as PDF, complete on disk before it returns true. Returns false
+// when the file cannot be written, with the reason in `why` (file and the system's reason).
+bool exportPdf(const RelLogReport& report, const QString& file, std::string* why = nullptr);
 
 // The report of a month's saved log (PegaCaminho("D") + "LOG" + month + year + ".XML");
 // nullopt when there is none. Database and log-file errors throw.

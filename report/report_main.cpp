@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
                       << ": gere os arquivos do mês primeiro (tcese export).\n";
             return 2;
         }
-        if (!tcese::report::exportPdf(*report, QString::fromStdString(pdf))) {
-            std::cerr << "Erro: não foi possível gravar o arquivo " << pdf << ".\n";
+        std::string why;
+        if (!tcese::report::exportPdf(*report, QString::fromStdString(pdf), &why)) {
+            std::cerr << "Erro: " << why << ".\n";
             return 2;
         }
         std::cout << "Relatório do log (" << report->rows.size() << " registros) em: " << pdf << "\n";

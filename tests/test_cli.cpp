@@ -86,10 +86,17 @@ TEST_F(CliExport, SettingsProblemsSayWhatIsWrong) {
         std::vector<std::string> says;
     };
     const std::string run = "export --month 03 --out " + out.str();
+    const std::string noSection = (db.dir() / "sem-secao.ini").string();
+    writeBytes(noSection, "[OUTRA]\nAno=2007\n");
+    const std::string noYear = (db.dir() / "sem-ano.ini").string();
+    writeBytes(noYear, "[VORA]\nCaminho_Base_Dados=" + db.dir().string() + "/\n");
     const Case cases[] = {
         // A folder given as the settings file.
         {run + " --ini " + db.dir().string(), "", {"é uma pasta", (db.dir() / "Vora.ini").string()}},
         {run, "TCESE_INI=" + (db.dir() / "outro.ini").string() + " ", {"outro.ini, não existe"}},
+        // Not a connection error on a path made of nothing.
+        {run + " --ini " + noSection, "", {noSection + " não tem a seção [VORA]"}},
+        {run, "TCESE_INI=" + noYear + " ", {noYear + " não informa Ano na seção [VORA]"}},
     };
     for (const Case& c : cases) {
         const Outcome o = runTcese(c.args, c.env);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -144,6 +146,13 @@ TEST_F(CliRuns, OnlyRewritesNamedFilesAndKeepsTheOtherEntriesOfTheLog) {
     const auto before = entriesByFile(log);
     ASSERT_GT(before.count("EMPENHO.TXT"), 0u) << "the demo logs problems in Empenho.txt";
     ASSERT_GT(before.size(), 1u);
+
+    // A file that logs nothing itself: the month's log still holds the other files'
+    // problems, and the status says so.
+    ASSERT_EQ(before.count("ITEMEMP.TXT"), 0u) << "the demo logs no problem in ItemEmp.txt";
+    const Outcome itemEmp = runTcese(run("-q --month 03 --only ItemEmp --out " + out.string()));
+    EXPECT_EQ(itemEmp.status, 1) << itemEmp.output;
+    EXPECT_EQ(entriesByFile(log), before);
 
     fs::remove(out / "Mensal" / "Empenho.txt");
     fs::remove(out / "Mensal" / "Contrato.txt");
@@ -408,5 +417,42 @@ TEST_F(CliRuns, LogsAreNeverWrittenThroughAPlantedLink) {
     for (const fs::path& l : {log, batchLog}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(l))) << l;
         EXPECT_GT(entriesByFile(l).size(), 0u) << l;
+// Every way the PDF cannot be written gives the system's reason and 2; nothing is
+// said written that is not complete on disk.
+TEST_F(CliRuns, ReportThatCannotBeWrittenSaysWhyAndExitsTwo) {
+    if (!fs::exists(fs::path(TCESE_BINARY_DIR) / "tcese-report")) GTEST_SKIP() << "built without the Qt programs";
+    ASSERT_EQ(runTcese(run("-q --month 03 --only Empenho --out " + out.string())).status, 1);
+    writeBytes(dir.path() / "arquivo", "x");
+    fs::create_directories(dir.path() / "pasta");
+    struct Case {
+        std::string pdf;
+        std::vector<std::string> says;
+    };
+    std::vector<Case> cases = {
+        {dir.str() + "nao-existe/log.pdf", {"a pasta " + dir.str() + "nao-existe não existe"}},
+        {dir.str() + "arquivo/log.pdf", {"parte do caminho é um arquivo"}},
+        {dir.str() + "pasta", {"é uma pasta"}},
+    };
+    // A full disk: a device like /dev/full of the test's own (a writer that replaced
+    // the device by a file must not replace the system's). Written directly, the
+    // write itself fails.
+    const fs::path full = dir.path() / "cheio";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) cases.push_back({full.string(), {"disco cheio"}});
+    if (::geteuid() != 0) {  // root writes anywhere
+        fs::create_directories(dir.path() / "somente-leitura");
+        fs::permissions(dir.path() / "somente-leitura", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir.str() + "somente-leitura/log.pdf", {"permissão negada"}});
+    }
+    for (const Case& c : cases) {
+        const Outcome o = runTcese("report --month 03 --pdf " + c.pdf + " --ini " + demo + "/Vora.ini",
+                                   "QT_QPA_PLATFORM= DISPLAY= ");
+        EXPECT_EQ(o.status, 2) << c.pdf << "\n" << o.output;
+        EXPECT_NE(o.output.find("Erro: não foi possível gravar o arquivo " + c.pdf + ": "), std::string::npos)
+            << o.output;
+        for (const std::string& s : c.says) EXPECT_NE(o.output.find(s), std::string::npos) << s << "\n" << o.output;
+        EXPECT_EQ(o.output.find("Relatório do log"), std::string::npos) << o.output;
+    }
+    if (fs::exists(full)) {
+        EXPECT_TRUE(fs::is_character_file(full));
     }
 }

@@ -1,10 +1,16 @@
 #include "config/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_support.h"
@@ -149,7 +155,7 @@ TEST_F(SettingsTest, LooksForTheSettingsFileInOrder) {
     const SettingsPlaces places{dir / "bin", dir / "home/.config/tcese", dir / "etc/tcese"};
     for (const fs::path& d : places.folders()) fs::create_directories(d);
     const std::string how = "Indique o arquivo.";
-    const fs::path chosen = write("escolhido.ini", "[VORA]\nAno=2007\n");
+    const fs::path chosen = write("escolhido.ini", "[VORA]\nAno=2007\nCaminho_Base_Dados=/dados/\n");
 
     // Each case adds a file and expects the first of the order to win.
     struct Case {
@@ -164,7 +170,7 @@ TEST_F(SettingsTest, LooksForTheSettingsFileInOrder) {
         {nullptr, chosen, "escolhido.ini"},
     };
     for (const Case& c : cases) {
-        if (c.add) write(c.add, "[VORA]\n");
+        if (c.add) write(c.add, "[VORA]\nAno=2007\nCaminho_Base_Dados=/dados/\n");
         EXPECT_EQ(locateSettings(c.chosen, how, places), dir / c.expected) << (c.add ? c.add : "chosen");
     }
 }
@@ -201,6 +207,86 @@ TEST_F(SettingsTest, AnUnusableSettingsFileSaysWhatIsWrong) {
         EXPECT_LT(text.find("/bin/"), text.find("/user/"));
         EXPECT_LT(text.find("/user/"), text.find("/etc/"));
     }
+}
+
+// Without the year or the base folder the database path would be made up
+// ("ARQ/VORA.FDB"): the file is refused naming what it lacks.
+TEST_F(SettingsTest, FileWithoutYearOrBaseFolderIsRefusedNamingTheSetting) {
+    const SettingsPlaces places{dir / "bin", dir / "user", dir / "etc"};
+    fs::create_directories(dir / "bin");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"no section", "[OUTRA]\nAno=2007\nCaminho_Base_Dados=/dados/\n", {"não tem a seção [VORA]"}},
+        {"empty file", "", {"não tem a seção [VORA]"}},
+        {"section misspelt", "[VORRA]\nAno=2007\nCaminho_Base_Dados=/dados/\n", {"não tem a seção [VORA]"}},
+        {"no year", "[VORA]\nCaminho_Base_Dados=/dados/\n", {"não informa Ano na seção [VORA]"}},
+        {"blank year", "[VORA]\nAno=\nCaminho_Base_Dados=/dados/\n", {"não informa Ano na seção [VORA]"}},
+        {"no base folder", "[VORA]\nAno=2007\nServidor=srv\n", {"não informa Caminho_Base_Dados na seção"}},
+        {"empty section in other case", "[vora]\n", {"não informa Ano nem Caminho_Base_Dados"}},
+        {"keys in another section", "[VORA]\n[OUTRA]\nAno=2007\nCaminho_Base_Dados=/dados/\n",
+         {"não informa Ano nem Caminho_Base_Dados"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path chosen = write("escolhido.ini", c.bytes);
+        const fs::path found = write("bin/Vora.ini", c.bytes);
+        for (const auto& [given, file] : {std::pair{chosen, chosen}, std::pair{fs::path(), found}}) {
+            try {
+                locateSettings(given, "", places);
+                ADD_FAILURE() << "no error for " << file;
+            } catch (const SettingsError& e) {
+                const std::string text = e.what();
+                for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+                EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+            }
+        }
+    }
+    const fs::path sound = write("bom.ini", "[Vora]\nano=2007\nCAMINHO_BASE_DADOS=/dados/\n");
+    EXPECT_EQ(locateSettings(sound, "", places), sound);
+}
+
+// A huge file is refused by its size, before anything is read into memory; a
+// pipe is not waited on.
+TEST_F(SettingsTest, HugeFileOrPipeIsRefusedWithoutReadingIt) {
+    const SettingsPlaces places{dir / "bin", dir / "user", dir / "etc"};
+    const fs::path big = write("grande.ini", "[VORA]\nAno=2007\nCaminho_Base_Dados=/dados/\n");
+    fs::resize_file(big, 1ull << 30);  // sparse: takes no disk
+    const fs::path fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that opened the pipe would wait for a writer: one comes by now and
+    // then, so that such a reader fails this test instead of hanging it.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    struct Case {
+        fs::path file;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {big, {big.string(), "1073741824 bytes", "grande demais"}},
+        {fifo, {fifo.string(), "não é um arquivo comum"}},
+    };
+    for (const Case& c : cases) {
+        try {
+            locateSettings(c.file, "", places);
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const SettingsError& e) {
+            const std::string text = e.what();
+            for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+        }
+    }
+    done = true;
+    writer.join();
+    expectDefaults(Settings::load(big));
 }
 
 TEST(SettingsLocation, UserFolderFollowsXdgConfigHome) {

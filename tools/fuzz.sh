@@ -15,8 +15,9 @@ set -eu
 cd "$(dirname "$0")/.."
 OUT=build-fuzz
 CXX="${CXX_FUZZ:-clang++}"
-SOURCES="config/encoding.cpp config/settings.cpp data/numbers.cpp data/datetime.cpp data/recordset.cpp
-data/datapacket.cpp"
+# The one list of the sources the targets link; the normal build links the replay
+# programs from it too.
+SOURCES=$(grep -v '^#' tests/fuzz/sources.txt)
 TARGETS="datapacket settings"
 
 need() {

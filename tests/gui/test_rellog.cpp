@@ -388,8 +388,9 @@ TEST(RelLogPreview, PdfIsOfferedInTheRunsFolderAndSayWhereItWent) {
     const fs::path bad = dir / "nao-existe" / "log.pdf";
     const Case cases[] = {
         {good, tcese::MessageKind::Info, QStringLiteral("PDF salvo em ") + QString::fromStdString(good.string())},
+        // The file, then the system's reason.
         {bad, tcese::MessageKind::Warning,
-         QStringLiteral("Não foi possível gravar o arquivo: ") + QString::fromStdString(bad.string())},
+         QStringLiteral("Não foi possível gravar o arquivo ") + QString::fromStdString(bad.string()) + ": "},
         {{}, tcese::MessageKind::Info, {}},
     };
     for (const Case& c : cases) {
@@ -411,7 +412,9 @@ TEST(RelLogPreview, PdfIsOfferedInTheRunsFolderAndSayWhereItWent) {
         }
         ASSERT_EQ(said.size(), 1u) << c.chosen;
         EXPECT_EQ(said[0].first, c.kind);
-        EXPECT_EQ(said[0].second, c.says);
+        EXPECT_TRUE(said[0].second.startsWith(c.says)) << said[0].second.toStdString();
+        if (c.kind == tcese::MessageKind::Warning)
+            EXPECT_GT(said[0].second.size(), c.says.size() + 1) << said[0].second.toStdString();
     }
     EXPECT_TRUE(fs::exists(good));
     EXPECT_FALSE(fs::exists(bad));
