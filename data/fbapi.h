@@ -3,12 +3,17 @@
 // interface, a status that throws, and references released with their scope.
 #include <firebird/Interface.h>
 
+#include "data/shutdown.h"
+
 namespace fb = Firebird;
 
 namespace tcese::fbapi {
 
 inline fb::IMaster* master() {
-    static fb::IMaster* m = fb::fb_get_master_interface();
+    static fb::IMaster* m = [] {
+        data::noteEngineUsed();
+        return fb::fb_get_master_interface();
+    }();
     return m;
 }
 

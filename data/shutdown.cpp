@@ -6,9 +6,15 @@
 
 namespace tcese::data {
 
+namespace {
+std::atomic<bool> gUsed{false};
+}  // namespace
+
+void noteEngineUsed() noexcept { gUsed = true; }
+
 void shutdownEngine() noexcept {
     static std::atomic<bool> done{false};
-    if (done.exchange(true)) return;
+    if (!gUsed || done.exchange(true)) return;
     Firebird::IMaster* master = Firebird::fb_get_master_interface();
     Firebird::IStatus* status = master->getStatus();
     Firebird::CheckStatusWrapper st(status);

@@ -6,8 +6,13 @@
 namespace tcese::data {
 
 // Stops every attachment and the engine's threads; afterwards no database can be
-// opened in this process. Safe to call more than once.
+// opened in this process. Does nothing where the client library was never used
+// (starting it only to stop it would bring up the very threads at exit). Safe to
+// call more than once.
 void shutdownEngine() noexcept;
+
+// Called by the data layer the first time it reaches the client library.
+void noteEngineUsed() noexcept;
 
 // Calls shutdownEngine when main's scope ends: declare it first in main.
 class EngineShutdown {
