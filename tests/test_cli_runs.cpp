@@ -417,6 +417,9 @@ TEST_F(CliRuns, LogsAreNeverWrittenThroughAPlantedLink) {
     for (const fs::path& l : {log, batchLog}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(l))) << l;
         EXPECT_GT(entriesByFile(l).size(), 0u) << l;
+    }
+}
+
 // Every way the PDF cannot be written gives the system's reason and 2; nothing is
 // said written that is not complete on disk.
 TEST_F(CliRuns, ReportThatCannotBeWrittenSaysWhyAndExitsTwo) {
