@@ -413,8 +413,9 @@ TEST(RelLogPreview, PdfIsOfferedInTheRunsFolderAndSayWhereItWent) {
         ASSERT_EQ(said.size(), 1u) << c.chosen;
         EXPECT_EQ(said[0].first, c.kind);
         EXPECT_TRUE(said[0].second.startsWith(c.says)) << said[0].second.toStdString();
-        if (c.kind == tcese::MessageKind::Warning)
+        if (c.kind == tcese::MessageKind::Warning) {
             EXPECT_GT(said[0].second.size(), c.says.size() + 1) << said[0].second.toStdString();
+        }
     }
     EXPECT_TRUE(fs::exists(good));
     EXPECT_FALSE(fs::exists(bad));
