@@ -18,6 +18,7 @@
 #include "engine/run.h"
 #include "server/accounts.h"
 #include "server/archive.h"
+#include "server/pages.h"
 #include "server/record.h"
 #include "server/sessions.h"
 #include "server/throttle.h"
@@ -115,6 +116,7 @@ json deliveryJson(const Delivery& d) {
 enum class Need {
     Nobody,   // open to all (the sign-in)
     Session,  // a signed-in account, reading only
+    Page,     // the same, for a page: without one, the sign-in page
     Change,   // a signed-in account and its CSRF token
 };
 
@@ -213,6 +215,11 @@ struct OfficeServer::Impl {
                 call.account = session ? all->find(session->user) : nullptr;
                 if (!call.account) {
                     if (session) sessions.close(call.token);
+                    if (need == Need::Page) {
+                        res.status = 303;
+                        res.set_header("Location", "/login");
+                        return;
+                    }
                     return sendError(res, 401, "Sessão encerrada: entre novamente.");
                 }
                 call.session = *session;
@@ -245,6 +252,18 @@ struct OfficeServer::Impl {
     }
 
     void routes() {
+        on("GET", "/login", Need::Nobody,
+           [](Call& c) { c.res.set_content(signInPage(""), "text/html; charset=utf-8"); });
+        on("GET", "/assets/tcese.css", Need::Nobody,
+           [](Call& c) { c.res.set_content(kStyleSheet, "text/css; charset=utf-8"); });
+        on("GET", "/assets/tcese.js", Need::Nobody,
+           [](Call& c) { c.res.set_content(kScript, "text/javascript; charset=utf-8"); });
+        on("GET", "/", Need::Page, [this](Call& c) {
+            std::vector<PageEntity> list;
+            for (const auto& e : entities)
+                if (c.account->mayUse(e.code)) list.push_back({e.code, twoDigits(e.code) + " - " + e.name});
+            c.res.set_content(generationPage(c.account->name, list, c.session.csrf), "text/html; charset=utf-8");
+        });
         on("POST", "/login", Need::Nobody, [this](Call& c) { signIn(c); });
         on("POST", "/logout", Need::Change, [this](Call& c) {
             sessions.close(c.token);
@@ -264,19 +283,26 @@ struct OfficeServer::Impl {
         on("GET", R"(/api/runs/(\d+)/files/(.+))", Need::Session, [this](Call& c) { file(c); });
     }
 
+    // A failed sign-in: the page again for a browser's form, JSON for a script.
+    static void refuse(Call& c, int status, const std::string& message) {
+        if (c.req.get_header_value("Accept").find("text/html") == std::string::npos) return sendError(c.res, status, message);
+        c.res.status = status;
+        c.res.set_content(signInPage(message), "text/html; charset=utf-8");
+    }
+
     void signIn(Call& c) {
         const std::string name = c.req.get_param_value("user");
         const std::string password = c.req.get_param_value("password");
         const auto wait = throttle.wait(name, c.req.remote_addr);
         if (wait.count() > 0) {
             c.res.set_header("Retry-After", std::to_string((wait.count() + 999) / 1000));
-            return sendError(c.res, 429, "Muitas tentativas: aguarde um pouco e tente de novo.");
+            return refuse(c, 429, "Muitas tentativas: aguarde um pouco e tente de novo.");
         }
         const auto all = accounts.get();
         const Account* a = all->signIn(name, password);
         if (!a) {
             throttle.failed(name, c.req.remote_addr);
-            return sendError(c.res, 401, "Usuário ou senha inválidos.");
+            return refuse(c, 401, "Usuário ou senha inválidos.");
         }
         throttle.succeeded(name);
         c.res.set_header("Set-Cookie", cookie(sessions.open(a->name), false));

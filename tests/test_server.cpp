@@ -19,6 +19,7 @@
 #include "engine_support.h"
 #include "server/accounts.h"
 #include "server/archive.h"
+#include "server/pages.h"
 #include "server/record.h"
 #include "server/server.h"
 #include "server/sessions.h"
@@ -388,6 +389,54 @@ TEST_F(Server, OversizedHeadersAndSlowClientsAreCutOff) {
     EXPECT_GE(n, 0) << "the connection was still open after 10 s";
     // And it still serves others.
     EXPECT_EQ(client().Get("/api/session")->status, 401);
+}
+
+TEST_F(Server, PagesSignInAndShowTheAccountsChoices) {
+    start();
+    const auto login = client().Get("/login");
+    ASSERT_EQ(login->status, 200);
+    EXPECT_EQ(login->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(login->body.find("<form method=\"post\" action=\"/login\">"), std::string::npos);
+    // Nothing inline: the policy would block it.
+    EXPECT_EQ(login->body.find("<script>"), std::string::npos);
+    EXPECT_EQ(login->body.find("style="), std::string::npos);
+
+    const auto home = client().Get("/");
+    EXPECT_EQ(home->status, 303);
+    EXPECT_EQ(home->get_header_value("Location"), "/login");
+
+    // A browser's form gets the page again, with the message.
+    const auto wrong = client().Post("/login", httplib::Headers{{"Accept", "text/html"}}, "user=ana&password=errada",
+                                     "application/x-www-form-urlencoded");
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_NE(wrong->body.find("Usuário ou senha inválidos."), std::string::npos);
+
+    const Signed ana = signedIn("ana");
+    const auto page = get("/", ana);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<option value=\"1\">01 - PREFEITURA MUNICIPAL</option>"), std::string::npos);
+    EXPECT_EQ(page->body.find("CAMARA"), std::string::npos);  // bia's entity
+    EXPECT_NE(page->body.find("<option value=\"14\">14 - ORÇAMENTO ANUAL</option>"), std::string::npos);
+    EXPECT_NE(page->body.find("<option value=\"03\">03 - MARÇO</option>"), std::string::npos);
+    EXPECT_NE(page->body.find("value=\"" + ana.csrf + "\""), std::string::npos);
+
+    const std::pair<const char*, const char*> assets[] = {{"/assets/tcese.css", "text/css; charset=utf-8"},
+                                                           {"/assets/tcese.js", "text/javascript; charset=utf-8"}};
+    for (const auto& [path, type] : assets) {
+        const auto r = client().Get(path);
+        ASSERT_EQ(r->status, 200) << path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), type) << path;
+        EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    }
+}
+
+TEST(Pages, TextFromDataIsEscaped) {
+    EXPECT_EQ(htmlEscape("<b>\"A & B's\"</b>"), "&lt;b&gt;&quot;A &amp; B&#39;s&quot;&lt;/b&gt;");
+    const std::string page = generationPage("ana<x>", {{1, "01 - <script>alert(1)</script>"}}, "t\"k");
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("ana<x>"), std::string::npos);
+    EXPECT_NE(page.find("value=\"t&quot;k\""), std::string::npos);
+    EXPECT_NE(signInPage("<i>").find("&lt;i&gt;"), std::string::npos);
 }
 
 // The record and the folders of three finished runs and one a stopped server left going.
