@@ -213,6 +213,7 @@ struct OfficeServer::Impl {
                 auto session = call.token.empty() ? std::nullopt : sessions.touch(call.token);
                 all = accounts.get();
                 call.account = session ? all->find(session->user) : nullptr;
+                if (call.account && call.account->hash != session->passwordHash) call.account = nullptr;
                 if (!call.account) {
                     if (session) sessions.close(call.token);
                     if (need == Need::Page) {
@@ -305,7 +306,7 @@ struct OfficeServer::Impl {
             return refuse(c, 401, "Usuário ou senha inválidos.");
         }
         throttle.succeeded(name);
-        c.res.set_header("Set-Cookie", cookie(sessions.open(a->name), false));
+        c.res.set_header("Set-Cookie", cookie(sessions.open(a->name, a->hash), false));
         c.res.status = 303;
         c.res.set_header("Location", "/");
     }

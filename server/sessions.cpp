@@ -17,12 +17,12 @@ std::string randomToken() {
 
 Sessions::Sessions(std::chrono::seconds idle, Clock clock) : idle_(idle), clock_(std::move(clock)) {}
 
-std::string Sessions::open(const std::string& user) {
+std::string Sessions::open(const std::string& user, const std::string& passwordHash) {
     std::string token = randomToken();
     std::lock_guard lock(mutex_);
     const auto now = clock_();
     prune(now);
-    sessions_[token] = {{user, randomToken()}, now};
+    sessions_[token] = {{user, randomToken(), passwordHash}, now};
     return token;
 }
 
@@ -42,11 +42,6 @@ std::optional<Session> Sessions::touch(const std::string& token) {
 void Sessions::close(const std::string& token) {
     std::lock_guard lock(mutex_);
     sessions_.erase(token);
-}
-
-void Sessions::closeUser(const std::string& user) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(sessions_, [&](const auto& e) { return e.second.session.user == user; });
 }
 
 void Sessions::prune(std::chrono::steady_clock::time_point now) {

@@ -18,17 +18,16 @@ std::string randomToken();
 struct Session {
     std::string user;
     std::string csrf;
+    std::string passwordHash;  // the account's when it signed in: a new password ends the session
 };
 
 class Sessions {
 public:
     explicit Sessions(std::chrono::seconds idle, Clock clock = std::chrono::steady_clock::now);
-    std::string open(const std::string& user);
+    std::string open(const std::string& user, const std::string& passwordHash = {});
     // The session of the token, its idle time restarted; none when unknown or expired.
     std::optional<Session> touch(const std::string& token);
     void close(const std::string& token);
-    // Every session of an account (removed, or its password changed).
-    void closeUser(const std::string& user);
 
 private:
     struct Entry {

@@ -197,9 +197,6 @@ TEST(Sessions, EndAfterTheIdleTimeAndOnClose) {
     s.close(a);
     EXPECT_FALSE(s.touch(a));
     EXPECT_FALSE(s.touch("forged"));
-    const std::string c = s.open("bia");
-    s.closeUser("bia");
-    EXPECT_FALSE(s.touch(c));
 }
 
 TEST(Throttle, DelayDoublesPerFailureUpToTheCeilingPerNameAndAddress) {
@@ -329,14 +326,18 @@ TEST_F(Server, SessionShowsOnlyTheAccountsEntitiesAndEndsOnSignOut) {
     EXPECT_EQ(get("/api/session", again)->status, 401);
 }
 
-TEST_F(Server, RemovedAccountLosesItsSession) {
+TEST_F(Server, RemovedAccountOrNewPasswordEndsTheSessions) {
     start();
+    const Signed ana = signedIn("ana");
     const Signed bia = signedIn("bia");
     auto accounts = Accounts::load(opts.users);
     accounts.remove("bia");
+    accounts.setPassword("ana", "nova-senha-da-ana");
     std::this_thread::sleep_for(20ms);  // a new modification time
     accounts.save(opts.users);
     EXPECT_EQ(get("/api/session", bia)->status, 401);
+    EXPECT_EQ(get("/api/session", ana)->status, 401);
+    EXPECT_EQ(signIn("ana", "nova-senha-da-ana")->status, 303);
 }
 
 TEST_F(Server, EveryAnswerCarriesTheSecurityHeaders) {
