@@ -346,12 +346,21 @@ struct OfficeServer::Impl {
     void zip(Call& c) {
         const auto d = runOf(c);
         if (!d) return;
-        const fs::path folder = dataRoot / d->folder;
-        const fs::path zipFile = folder / "files.zip";
+        // Made afresh from the files as they are now, in a name of its own per request.
+        const fs::path tmpDir = dataRoot / "tmp";
+        fs::create_directories(tmpDir);
+        const fs::path zipFile = tmpDir / (randomToken() + ".zip");
+        try {
+            zipSet(dataRoot / d->folder, zipFile);
+            sendFile(c, zipFile, "application/zip",
+                     d->database + "-" + twoDigits(d->entity) + "-" + twoDigits(d->month) + ".zip");
+        } catch (...) {
+            std::error_code ec;
+            fs::remove(zipFile, ec);
+            throw;
+        }
         std::error_code ec;
-        if (!fs::is_regular_file(zipFile, ec)) zipSet(folder, zipFile);
-        sendFile(c, zipFile, "application/zip",
-                 d->database + "-" + twoDigits(d->entity) + "-" + twoDigits(d->month) + ".zip");
+        fs::remove(zipFile, ec);
     }
 
     void file(Call& c) {

@@ -568,6 +568,9 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     const std::map<std::string, std::string> expected = {
         {"Mensal/", ""}, {"Mensal/Empenho.txt", kEmpenho}, {"Mensal/Licit.txt", kLicit}};
     EXPECT_EQ(entries, expected);
+    // Made for the answer, kept nowhere.
+    EXPECT_TRUE(fs::is_empty(opts.data / "tmp"));
+    EXPECT_FALSE(fs::exists(opts.data / "VORA2007/01-03/files.zip"));
 
     // A run without a set: an error without the server's paths or reasons.
     const auto none = get("/api/runs/" + std::to_string(april) + "/files.zip", ana);
