@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sodium.h>
 #include <unistd.h>
 
@@ -178,6 +179,12 @@ struct OfficeServer::Impl {
             {"Referrer-Policy", "no-referrer"},
             {"X-Frame-Options", "DENY"},
             {"Cache-Control", "no-store"},
+        });
+        // Not the library's SO_REUSEPORT: a second server on the same port must fail, not
+        // share the connections with this one.
+        http->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
         http->set_payload_max_length(opts.maxBody);
         http->set_read_timeout(opts.readTimeout);
@@ -450,6 +457,13 @@ int serve(ServeOptions opts, bool allowRoot) {
         std::cerr << "Erro: o servidor não roda como root; use um usuário do sistema (tcese) ou --allow-root.\n";
         return 2;
     }
+    // SIGINT and SIGTERM are waited for by one thread, which stops the server;
+    // blocked before any other thread starts (the database engine's too), which inherit it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::vector<EntityInfo> entities;
     try {
         entities = readEntities(opts.ini);
@@ -457,12 +471,6 @@ int serve(ServeOptions opts, bool allowRoot) {
         std::cerr << "Erro: Erro ao Conectar com a Base de Dados!\n" << e.what() << "\n";
         return 2;
     }
-    // SIGINT and SIGTERM are waited for by one thread, which stops the server.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
         OfficeServer server(opts, std::move(entities));
         const int port = server.bind();

@@ -1,6 +1,9 @@
 // The office server through HTTP on loopback, and its parts: accounts, sessions,
 // sign-in delays, the record, the zip of a set and downloads by name.
 #include <arpa/inet.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -73,8 +76,8 @@ protected:
         opts.users = dir.path() / "users.json";
         fs::copy_file(accountsFile(), opts.users);
         opts.port = 0;
-        opts.signInDelay = 1ms;
-        opts.signInDelayCeiling = 1ms;
+        opts.signInDelay = 0ms;  // one test sets it
+        opts.signInDelayCeiling = 0ms;
         opts.readTimeout = 1s;
     }
     void TearDown() override {
@@ -252,6 +255,15 @@ TEST(ServeConfig, ListenAddressesAndTheSettingsSection) {
     EXPECT_THROW(applyServeSection(dir.path() / "Vora.ini", "", o), ServeError);
 }
 
+TEST_F(Server, PortInUseIsAnError) {
+    start();
+    ServeOptions same = opts;
+    same.port = port;
+    same.data = dir.path() / "other";
+    OfficeServer second(same, {});
+    EXPECT_THROW(second.bind(), ServeError);
+}
+
 TEST_F(Server, SignInAnswersTheSameForAWrongPasswordAndAnUnknownName) {
     start();
     const auto ok = signIn("ana", "senha-da-ana");
@@ -268,7 +280,6 @@ TEST_F(Server, SignInAnswersTheSameForAWrongPasswordAndAnUnknownName) {
     const std::pair<const char*, const char*> wrong[] = {
         {"ana", "senha-da-bia"}, {"ninguem", "senha-da-ana"}, {"", ""}, {"ana", ""}};
     for (const auto& [user, password] : wrong) {
-        std::this_thread::sleep_for(5ms);  // past the (test's tiny) delay
         const auto r = signIn(user, password);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 401) << user;
@@ -619,6 +630,33 @@ TEST(ServeCommand, RefusesRootUnlessTold) {
     const auto o = tcese::testing::runTcese("serve --ini " + dir.str() + "Vora.ini --data " + dir.str() + "data");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.output.find("root"), std::string::npos);
+}
+
+TEST(ServeCommand, ServesTheDemoUntilSigterm) {
+    TempDir dir;
+    ASSERT_EQ(tcese::testing::runTcese("demo --dir " + dir.str() + "demo").status, 0);
+    const fs::path out = dir.path() / "out.txt";
+    const std::string cmd = "exec " + std::string(TCESE_BINARY_DIR) + "/tcese serve --ini " + dir.str() +
+                            "demo/Vora.ini --data " + dir.str() + "data --users " + dir.str() +
+                            "users.json --listen 127.0.0.1:0 --allow-root >" + out.string() + " 2>&1";
+    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    std::string said;
+    for (int i = 0; i < 300 && said.find("http://") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        said = readBytes(out);
+    }
+    EXPECT_NE(said.find("tcese serve: http://127.0.0.1:"), std::string::npos) << said;
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "still serving 10 s after SIGTERM";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readBytes(out);
 }
 
 }  // namespace
