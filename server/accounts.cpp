@@ -117,9 +117,9 @@ const Account* Accounts::find(std::string_view name) const {
 }
 
 Account& Accounts::existing(const std::string& name) {
-    const auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.name == name; });
-    if (it == accounts_.end()) throw AccountError("o usuário \"" + name + "\" não existe.");
-    return *it;
+    const Account* a = find(name);
+    if (!a) throw AccountError("o usuário \"" + name + "\" não existe.");
+    return const_cast<Account&>(*a);
 }
 
 void Accounts::add(const std::string& name, std::string_view password, std::vector<int> entities) {
