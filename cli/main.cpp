@@ -11,6 +11,7 @@
 #include "cli/demo_cmd.h"
 #include "cli/export_cmd.h"
 #include "cli/report_cmd.h"
+#include "cli/serve_cmd.h"
 #include "data/shutdown.h"
 #include "version.h"
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     tcese::DemoCommand demo(app);
     tcese::CheckCommand check(app);
     tcese::ReportCommand report(app);
+    tcese::ServeCommand serve(app);
+    tcese::UserCommand user(app);
 
     try {
         app.parse(argc, argv);
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
     if (demo.parsed()) return demo.run();
     if (check.parsed()) return check.run();
     if (report.parsed()) return report.run();
+    if (serve.parsed()) return serve.run();
+    if (user.parsed()) return user.run();
     if (*exp) {
         eo.months = tcese::parseMonths(month);
         if (eo.months.empty()) {

@@ -3,6 +3,7 @@
 set -eu
 PACKAGES="g++ make cmake ninja-build pkg-config
 libinih-dev libcli11-dev libexpat1-dev nlohmann-json3-dev
+libcpp-httplib-dev libsodium-dev libsqlite3-dev libzip-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 qt6-base-dev qt6-translations-l10n xvfb xauth

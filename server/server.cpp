@@ -1,0 +1,496 @@
+#include "server/server.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "config/pegacaminho.h"
+#include "config/settings.h"
+#include "data/datamodule.h"
+#include "engine/run.h"
+#include "server/accounts.h"
+#include "server/archive.h"
+#include "server/pages.h"
+#include "server/record.h"
+#include "server/sessions.h"
+#include "server/throttle.h"
+
+namespace tcese::server {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kCookie = "tcese_session";
+
+// The accounts' file, read again whenever it changes ("tcese user" while serving).
+class AccountsFile {
+public:
+    explicit AccountsFile(fs::path file) : file_(std::move(file)) {}
+    std::shared_ptr<const Accounts> get() {
+        std::lock_guard lock(mutex_);
+        std::error_code ec;
+        const auto mtime = fs::last_write_time(file_, ec);
+        if (!current_ || ec || mtime != mtime_) {
+            current_ = std::make_shared<const Accounts>(Accounts::load(file_));
+            mtime_ = ec ? fs::file_time_type() : mtime;
+        }
+        return current_;
+    }
+
+private:
+    fs::path file_;
+    std::mutex mutex_;
+    fs::file_time_type mtime_;
+    std::shared_ptr<const Accounts> current_;
+};
+
+std::string cookieToken(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Cookie");
+    const std::string key = std::string(kCookie) + "=";
+    std::size_t pos = 0;
+    while (pos < header.size()) {
+        while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';')) ++pos;
+        const auto end = header.find(';', pos);
+        const std::string part = header.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (part.rfind(key, 0) == 0) return part.substr(key.size());
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return {};
+}
+
+bool sameSecret(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void sendJson(httplib::Response& res, const json& body, int status = 200) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void sendError(httplib::Response& res, int status, const std::string& message) {
+    sendJson(res, {{"error", message}}, status);
+}
+
+std::optional<int> parseMonth(const std::string& text) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return std::nullopt;
+    const int m = (text[0] - '0') * 10 + (text[1] - '0');
+    if ((m >= 1 && m <= 12) || m == 14) return m;
+    return std::nullopt;
+}
+
+std::optional<int> parseNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+json deliveryJson(const Delivery& d) {
+    return {{"id", d.id},
+            {"account", d.account},
+            {"database", d.database},
+            {"entity", d.entity},
+            {"month", twoDigits(d.month)},
+            {"start", d.start},
+            {"end", d.end},
+            {"result", d.result},
+            {"problems", d.problems},
+            {"zip_sha256", d.zipSha256}};
+}
+
+}  // namespace
+
+// Who may call a route.
+enum class Need {
+    Nobody,   // open to all (the sign-in)
+    Session,  // a signed-in account, reading only
+    Page,     // the same, for a page: without one, the sign-in page
+    Change,   // a signed-in account and its CSRF token
+};
+
+// What a route gets: the request, the answer, the account that signed in.
+struct Call {
+    const httplib::Request& req;
+    httplib::Response& res;
+    std::string token;
+    Session session;
+    const Account* account = nullptr;
+};
+
+struct OfficeServer::Impl {
+    ServeOptions opts;
+    std::vector<EntityInfo> entities;
+    std::unique_ptr<httplib::Server> http;
+    AccountsFile accounts;
+    Sessions sessions;
+    Throttle throttle;
+    DeliveryRecord record;
+    fs::path dataRoot;
+
+    Impl(const ServeOptions& o, std::vector<EntityInfo> e)
+        : opts(o),
+          entities(std::move(e)),
+          accounts(o.users),
+          sessions(o.idle),
+          throttle(o.signInDelay, o.signInDelayCeiling),
+          record(prepareData(o.data)) {
+        dataRoot = fs::canonical(o.data);
+        record.markInterrupted();
+        if (!opts.tlsCert.empty() || !opts.tlsKey.empty()) {
+            auto tls = std::make_unique<httplib::SSLServer>(opts.tlsCert.c_str(), opts.tlsKey.c_str());
+            if (!tls->is_valid())
+                throw ServeError("não foi possível usar o certificado " + opts.tlsCert.string() + " e a chave " +
+                                 opts.tlsKey.string() + ".");
+            http = std::move(tls);
+        } else {
+            http = std::make_unique<httplib::Server>();
+        }
+        configure();
+        routes();
+    }
+
+    static fs::path prepareData(const fs::path& data) {
+        if (data.empty()) throw ServeError("indique a pasta de dados do servidor com --data PASTA.");
+        std::error_code ec;
+        fs::create_directories(data, ec);
+        if (ec) throw ServeError("não foi possível criar a pasta de dados " + data.string() + ": " + ec.message());
+        return data / "tcese.db";
+    }
+
+    bool tls() const { return !opts.tlsCert.empty(); }
+
+    void configure() {
+        http->set_default_headers({
+            {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "no-referrer"},
+            {"X-Frame-Options", "DENY"},
+            {"Cache-Control", "no-store"},
+        });
+        // Not the library's SO_REUSEPORT: a second server on the same port must fail, not
+        // share the connections with this one.
+        http->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        http->set_payload_max_length(opts.maxBody);
+        http->set_read_timeout(opts.readTimeout);
+        http->set_write_timeout(opts.readTimeout);
+        http->set_keep_alive_timeout(5);
+        http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            // The reason goes to the server's log, never to the browser.
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                std::cerr << "tcese serve: " << e.what() << "\n";
+            } catch (...) {
+            }
+            sendError(res, 500, "Erro interno do servidor.");
+        });
+        http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return;
+            switch (res.status) {
+            case 404: sendError(res, 404, "Não encontrado."); break;
+            case 413: sendError(res, 413, "Pedido grande demais."); break;
+            default: sendError(res, res.status, "Pedido inválido."); break;
+            }
+        });
+    }
+
+    // Every route goes through here: the session, then the CSRF token for changes.
+    void on(const char* method, const std::string& pattern, Need need, std::function<void(Call&)> route) {
+        auto handler = [this, need, route](const httplib::Request& req, httplib::Response& res) {
+            Call call{req, res, {}, {}, nullptr};
+            std::shared_ptr<const Accounts> all;
+            if (need != Need::Nobody) {
+                call.token = cookieToken(req);
+                auto session = call.token.empty() ? std::nullopt : sessions.touch(call.token);
+                all = accounts.get();
+                call.account = session ? all->find(session->user) : nullptr;
+                if (call.account && call.account->hash != session->passwordHash) call.account = nullptr;
+                if (!call.account) {
+                    if (session) sessions.close(call.token);
+                    if (need == Need::Page) {
+                        res.status = 303;
+                        res.set_header("Location", "/login");
+                        return;
+                    }
+                    return sendError(res, 401, "Sessão encerrada: entre novamente.");
+                }
+                call.session = *session;
+                if (need == Need::Change) {
+                    std::string sent = req.get_header_value("X-CSRF-Token");
+                    if (sent.empty()) sent = req.get_param_value("csrf");
+                    if (!sameSecret(sent, call.session.csrf))
+                        return sendError(res, 403, "Pedido recusado: recarregue a página.");
+                }
+            }
+            route(call);
+        };
+        const std::string m = method;
+        if (m == "GET") http->Get(pattern, handler);
+        else http->Post(pattern, handler);
+    }
+
+    std::vector<int> usable(const Account& a) const {
+        std::vector<int> out;
+        for (const auto& e : entities)
+            if (a.mayUse(e.code)) out.push_back(e.code);
+        return out;
+    }
+
+    std::string cookie(const std::string& token, bool end) const {
+        std::string c = std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+        if (end) c += "; Max-Age=0";
+        if (tls()) c += "; Secure";
+        return c;
+    }
+
+    void routes() {
+        on("GET", "/login", Need::Nobody,
+           [](Call& c) { c.res.set_content(signInPage(""), "text/html; charset=utf-8"); });
+        on("GET", "/assets/tcese.css", Need::Nobody,
+           [](Call& c) { c.res.set_content(kStyleSheet, "text/css; charset=utf-8"); });
+        on("GET", "/assets/tcese.js", Need::Nobody,
+           [](Call& c) { c.res.set_content(kScript, "text/javascript; charset=utf-8"); });
+        on("GET", "/", Need::Page, [this](Call& c) {
+            std::vector<PageEntity> list;
+            for (const auto& e : entities)
+                if (c.account->mayUse(e.code)) list.push_back({e.code, twoDigits(e.code) + " - " + e.name});
+            c.res.set_content(generationPage(c.account->name, list, c.session.csrf), "text/html; charset=utf-8");
+        });
+        on("POST", "/login", Need::Nobody, [this](Call& c) { signIn(c); });
+        on("POST", "/logout", Need::Change, [this](Call& c) {
+            sessions.close(c.token);
+            c.res.set_header("Set-Cookie", cookie("", true));
+            c.res.status = 303;
+            c.res.set_header("Location", "/login");
+        });
+        on("GET", "/api/session", Need::Session, [this](Call& c) {
+            json list = json::array();
+            for (const auto& e : entities)
+                if (c.account->mayUse(e.code))
+                    list.push_back({{"code", e.code}, {"name", e.name}, {"database", e.database}});
+            sendJson(c.res, {{"user", c.account->name}, {"entities", list}, {"csrf", c.session.csrf}});
+        });
+        on("GET", "/api/deliveries", Need::Session, [this](Call& c) { deliveries(c); });
+        on("GET", R"(/api/runs/(\d+)/files\.zip)", Need::Session, [this](Call& c) { zip(c); });
+        on("GET", R"(/api/runs/(\d+)/files/(.+))", Need::Session, [this](Call& c) { file(c); });
+    }
+
+    // A failed sign-in: the page again for a browser's form, JSON for a script.
+    static void refuse(Call& c, int status, const std::string& message) {
+        if (c.req.get_header_value("Accept").find("text/html") == std::string::npos) return sendError(c.res, status, message);
+        c.res.status = status;
+        c.res.set_content(signInPage(message), "text/html; charset=utf-8");
+    }
+
+    void signIn(Call& c) {
+        const std::string name = c.req.get_param_value("user");
+        const std::string password = c.req.get_param_value("password");
+        const auto wait = throttle.wait(name, c.req.remote_addr);
+        if (wait.count() > 0) {
+            c.res.set_header("Retry-After", std::to_string((wait.count() + 999) / 1000));
+            return refuse(c, 429, "Muitas tentativas: aguarde um pouco e tente de novo.");
+        }
+        const auto all = accounts.get();
+        const Account* a = all->signIn(name, password);
+        if (!a) {
+            throttle.failed(name, c.req.remote_addr);
+            return refuse(c, 401, "Usuário ou senha inválidos.");
+        }
+        throttle.succeeded(name);
+        c.res.set_header("Set-Cookie", cookie(sessions.open(a->name, a->hash), false));
+        c.res.status = 303;
+        c.res.set_header("Location", "/");
+    }
+
+    void deliveries(Call& c) {
+        DeliveryFilter f;
+        f.entities = usable(*c.account);
+        if (c.req.has_param("entity") && !c.req.get_param_value("entity").empty()) {
+            f.entity = parseNumber(c.req.get_param_value("entity"));
+            if (!f.entity) return sendError(c.res, 400, "Entidade inválida.");
+            if (!c.account->mayUse(*f.entity)) return sendError(c.res, 403, "Entidade não permitida.");
+        }
+        if (c.req.has_param("month") && !c.req.get_param_value("month").empty()) {
+            f.month = parseMonth(c.req.get_param_value("month"));
+            if (!f.month) return sendError(c.res, 400, "Mês inválido: use 01 a 12, ou 14.");
+        }
+        json list = json::array();
+        for (const auto& d : record.list(f)) list.push_back(deliveryJson(d));
+        sendJson(c.res, {{"deliveries", list}});
+    }
+
+    // The run of the path's id when the account may see it; else the answer is sent.
+    std::optional<Delivery> runOf(Call& c) {
+        const auto id = parseNumber(c.req.matches[1]);
+        auto d = id ? record.find(*id) : std::nullopt;
+        if (!d) {
+            sendError(c.res, 404, "Geração não encontrada.");
+            return std::nullopt;
+        }
+        if (!c.account->mayUse(d->entity)) {
+            sendError(c.res, 403, "Entidade não permitida.");
+            return std::nullopt;
+        }
+        return d;
+    }
+
+    void zip(Call& c) {
+        const auto d = runOf(c);
+        if (!d) return;
+        // Made afresh from the files as they are now, in a name of its own per request.
+        const fs::path tmpDir = dataRoot / "tmp";
+        fs::create_directories(tmpDir);
+        const fs::path zipFile = tmpDir / (randomToken() + ".zip");
+        try {
+            zipSet(dataRoot / d->folder, zipFile);
+            sendFile(c, zipFile, "application/zip",
+                     d->database + "-" + twoDigits(d->entity) + "-" + twoDigits(d->month) + ".zip");
+        } catch (...) {
+            std::error_code ec;
+            fs::remove(zipFile, ec);
+            throw;
+        }
+        std::error_code ec;
+        fs::remove(zipFile, ec);
+    }
+
+    void file(Call& c) {
+        const auto d = runOf(c);
+        if (!d) return;
+        const std::string name = c.req.matches[2];
+        if (!plainFileName(name)) return sendError(c.res, 400, "Nome de arquivo inválido.");
+        const fs::path dir = dataRoot / d->folder / (d->month == 14 ? "Anual" : "Mensal");
+        const auto path = fileInside(dataRoot, dir, name);
+        if (!path) return sendError(c.res, 404, "Arquivo não encontrado.");
+        sendFile(c, *path, "text/plain; charset=windows-1252", name);
+    }
+
+    static void sendFile(Call& c, const fs::path& path, const char* type, const std::string& downloadName) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return sendError(c.res, 404, "Arquivo não encontrado.");
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        c.res.set_content(std::move(bytes), type);
+        c.res.set_header("Content-Disposition", "attachment; filename=\"" + downloadName + "\"");
+    }
+};
+
+OfficeServer::OfficeServer(const ServeOptions& opts, std::vector<EntityInfo> entities) {
+    initSodium();
+    try {
+        impl_ = std::make_unique<Impl>(opts, std::move(entities));
+    } catch (const ServeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ServeError(e.what());
+    }
+}
+
+OfficeServer::~OfficeServer() = default;
+
+int OfficeServer::bind() {
+    auto& http = *impl_->http;
+    const auto& o = impl_->opts;
+    if (o.port == 0) {
+        const int port = http.bind_to_any_port(o.host);
+        if (port > 0) return port;
+    } else if (http.bind_to_port(o.host, o.port)) {
+        return o.port;
+    }
+    throw ServeError("não foi possível escutar em " + o.host + ":" + std::to_string(o.port) +
+                     " (endereço em uso ou não permitido).");
+}
+
+void OfficeServer::listen() { impl_->http->listen_after_bind(); }
+
+void OfficeServer::stop() { impl_->http->stop(); }
+
+void completeOptions(ServeOptions& opts, const std::string& given) {
+    const char* env = std::getenv("TCESE_INI");
+    opts.ini = locateSettings(opts.ini.empty() && env ? fs::path(env) : opts.ini,
+                              "Indique o arquivo com --ini ARQUIVO ou com a variável TCESE_INI, "
+                              "ou copie-o para um desses lugares.");
+    applyServeSection(opts.ini, given, opts);
+    if (opts.users.empty()) opts.users = defaultUsersFile(opts.ini);
+    if (opts.tlsCert.empty() != opts.tlsKey.empty())
+        throw ServeError("para TLS, informe o certificado (--tls-cert) e a chave (--tls-key).");
+}
+
+namespace {
+
+std::vector<EntityInfo> readEntities(const fs::path& ini) {
+    DataModule dm;
+    const std::string database = ConexaoBeforeConnect(Settings::load(ini));
+    dm.Conexao.setDatabase(database);
+    dm.Conexao.connect();
+    std::string label = fs::path(database).stem().string();
+    std::vector<EntityInfo> out;
+    for (const std::string& entry : entityEntries(dm)) {
+        // "01 - PREFEITURA MUNICIPAL"
+        const auto dash = entry.find(" - ");
+        const auto code = parseNumber(entry.substr(0, dash));
+        if (!code || dash == std::string::npos) continue;
+        out.push_back({label, *code, entry.substr(dash + 3)});
+    }
+    return out;
+}
+
+}  // namespace
+
+int serve(ServeOptions opts, bool allowRoot) {
+    if (::geteuid() == 0 && !allowRoot) {
+        std::cerr << "Erro: o servidor não roda como root; use um usuário do sistema (tcese) ou --allow-root.\n";
+        return 2;
+    }
+    // SIGINT and SIGTERM are waited for by one thread, which stops the server;
+    // blocked before any other thread starts (the database engine's too), which inherit it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::vector<EntityInfo> entities;
+    try {
+        entities = readEntities(opts.ini);
+    } catch (const std::exception& e) {
+        std::cerr << "Erro: Erro ao Conectar com a Base de Dados!\n" << e.what() << "\n";
+        return 2;
+    }
+    try {
+        OfficeServer server(opts, std::move(entities));
+        const int port = server.bind();
+        std::cout << "tcese serve: " << (opts.tlsCert.empty() ? "http" : "https") << "://"
+                  << (opts.host.find(':') != std::string::npos ? "[" + opts.host + "]" : opts.host) << ":" << port
+                  << "/ (dados em " << opts.data.string() << ", usuários em " << opts.users.string() << ")"
+                  << std::endl;
+        std::thread waiter([&] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            server.stop();
+        });
+        server.listen();
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+    } catch (const std::exception& e) {
+        std::cerr << "Erro: " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace tcese::server

@@ -1,0 +1,662 @@
+// The office server through HTTP on loopback, and its parts: accounts, sessions,
+// sign-in delays, the record, the zip of a set and downloads by name.
+#include <arpa/inet.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "cli_support.h"
+#include "engine_support.h"
+#include "server/accounts.h"
+#include "server/archive.h"
+#include "server/pages.h"
+#include "server/record.h"
+#include "server/server.h"
+#include "server/sessions.h"
+#include "server/throttle.h"
+
+using namespace tcese;
+using namespace tcese::server;
+using namespace std::chrono_literals;
+using tcese::testing::readBytes;
+using tcese::testing::TempDir;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A court file's bytes: Windows-1252 (É is 0xC9) with CR LF.
+const std::string kEmpenho = "1200703\r\n2JOS\xC9\r\n3000001\r\n";
+const std::string kLicit = "1200703\r\n3000000\r\n";
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A fake clock the tests move by hand.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{};
+    Clock fn() {
+        return [this] { return now; };
+    }
+};
+
+// Two accounts, hashed once for every test: ana may use entity 1, bia entity 2.
+const fs::path& accountsFile() {
+    static TempDir dir;
+    static const fs::path file = [] {
+        Accounts a;
+        a.add("ana", "senha-da-ana", {1});
+        a.add("bia", "senha-da-bia", {2});
+        const fs::path f = dir.path() / "users.json";
+        a.save(f);
+        return f;
+    }();
+    return file;
+}
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override {
+        opts.data = dir.path() / "data";
+        opts.users = dir.path() / "users.json";
+        fs::copy_file(accountsFile(), opts.users);
+        opts.port = 0;
+        opts.signInDelay = 0ms;  // one test sets it
+        opts.signInDelayCeiling = 0ms;
+        opts.readTimeout = 1s;
+    }
+    void TearDown() override {
+        if (server) {
+            server->stop();
+            thread.join();
+        }
+    }
+    void start() {
+        server = std::make_unique<OfficeServer>(opts, std::vector<EntityInfo>{{"VORA2007", 1, "PREFEITURA MUNICIPAL"},
+                                                                                {"VORA2007", 2, "CAMARA MUNICIPAL"}});
+        port = server->bind();
+        thread = std::thread([this] { server->listen(); });
+    }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port);
+        c.set_url_encode(false);
+        return c;
+    }
+    httplib::Result signIn(const std::string& user, const std::string& password) const {
+        return client().Post("/login", httplib::Params{{"user", user}, {"password", password}});
+    }
+    struct Signed {
+        std::string cookie;  // "tcese_session=..."
+        std::string csrf;
+    };
+    Signed signedIn(const std::string& user) const {
+        const auto r = signIn(user, "senha-da-" + user);
+        EXPECT_TRUE(r);
+        EXPECT_EQ(r->status, 303);
+        Signed s;
+        const std::string set = r->get_header_value("Set-Cookie");
+        s.cookie = set.substr(0, set.find(';'));
+        const auto session = get("/api/session", s);
+        if (session && session->status == 200) s.csrf = json::parse(session->body).at("csrf");
+        return s;
+    }
+    httplib::Result get(const std::string& path, const Signed& s) const {
+        return client().Get(path, httplib::Headers{{"Cookie", s.cookie}});
+    }
+    httplib::Result post(const std::string& path, const Signed& s, httplib::Headers extra = {},
+                         const std::string& body = "", const char* type = "application/x-www-form-urlencoded") const {
+        extra.emplace("Cookie", s.cookie);
+        return client().Post(path, extra, body, type);
+    }
+
+    TempDir dir;
+    ServeOptions opts;
+    std::unique_ptr<OfficeServer> server;
+    std::thread thread;
+    int port = 0;
+};
+
+TEST(Accounts, FileKeepsOnlyHashesReadableByItsOwner) {
+    TempDir dir;
+    const fs::path file = dir.path() / "users.json";
+    Accounts a;
+    a.add("ana", "senha-secreta-1", {2, 1, 2});
+    a.save(file);
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = readBytes(file);
+    EXPECT_EQ(text.find("senha-secreta-1"), std::string::npos);
+    EXPECT_NE(text.find("$argon2id$"), std::string::npos);
+    // Nothing left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    const Accounts back = Accounts::load(file);
+    ASSERT_NE(back.find("ana"), nullptr);
+    EXPECT_EQ(back.find("ana")->entities, (std::vector<int>{1, 2}));
+    EXPECT_NE(back.signIn("ana", "senha-secreta-1"), nullptr);
+    EXPECT_EQ(back.signIn("ana", "senha-secreta-2"), nullptr);
+    EXPECT_EQ(back.signIn("ninguem", "senha-secreta-1"), nullptr);
+}
+
+TEST(Accounts, RefusesWhatCannotBeKept) {
+    Accounts a;
+    a.add("ana", "senha-secreta-1", {1});
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"same name twice", [&] { a.add("ana", "senha-secreta-1", {1}); }},
+        {"name with a slash", [&] { a.add("a/b", "senha-secreta-1", {1}); }},
+        {"name with a space", [&] { a.add("a b", "senha-secreta-1", {1}); }},
+        {"empty name", [&] { a.add("", "senha-secreta-1", {1}); }},
+        {"short password", [&] { a.add("bia", "curta", {1}); }},
+        {"no entity", [&] { a.add("bia", "senha-secreta-1", {}); }},
+        {"entity out of range", [&] { a.add("bia", "senha-secreta-1", {100}); }},
+        {"password of nobody", [&] { a.setPassword("bia", "senha-secreta-1"); }},
+        {"removing nobody", [&] { a.remove("bia"); }},
+    };
+    for (const auto& c : cases) EXPECT_THROW(c.call(), AccountError) << c.what;
+    EXPECT_EQ(a.all().size(), 1u);
+}
+
+TEST(Accounts, DamagedFileIsAnErrorNotAnEmptyList) {
+    TempDir dir;
+    for (const char* text : {"{", "{\"users\": [{\"name\": \"ana\"}]}", "{\"users\": [{\"name\": \"../x\", \"hash\": "
+                                                                          "\"h\", \"entities\": [1]}]}"}) {
+        writeFile(dir.path() / "users.json", text);
+        EXPECT_THROW(Accounts::load(dir.path() / "users.json"), AccountError) << text;
+    }
+    EXPECT_TRUE(Accounts::load(dir.path() / "missing.json").all().empty());
+}
+
+TEST(Sessions, EndAfterTheIdleTimeAndOnClose) {
+    ManualClock clock;
+    Sessions s(60s, clock.fn());
+    const std::string a = s.open("ana");
+    const std::string b = s.open("ana");
+    EXPECT_NE(a, b);
+    clock.now += 50s;
+    ASSERT_TRUE(s.touch(a));  // used: its idle time starts again
+    EXPECT_EQ(s.touch(a)->user, "ana");
+    clock.now += 50s;
+    EXPECT_TRUE(s.touch(a));
+    EXPECT_FALSE(s.touch(b));  // 100 s unused
+    s.close(a);
+    EXPECT_FALSE(s.touch(a));
+    EXPECT_FALSE(s.touch("forged"));
+}
+
+TEST(Throttle, DelayDoublesPerFailureUpToTheCeilingPerNameAndAddress) {
+    ManualClock clock;
+    Throttle t(1000ms, 8000ms, clock.fn());
+    EXPECT_EQ(t.wait("ana", "10.0.0.1"), 0ms);
+    const std::chrono::milliseconds expected[] = {1000ms, 2000ms, 4000ms, 8000ms, 8000ms};
+    for (const auto d : expected) {
+        t.failed("ana", "10.0.0.1");
+        EXPECT_EQ(t.wait("ana", "10.0.0.2"), d);    // the name, from another address
+        EXPECT_EQ(t.wait("bia", "10.0.0.1"), d);    // the address, for another name
+        EXPECT_EQ(t.wait("bia", "10.0.0.2"), 0ms);  // neither
+        clock.now += d;
+        EXPECT_EQ(t.wait("ana", "10.0.0.1"), 0ms);
+    }
+    t.failed("ana", "10.0.0.1");
+    t.succeeded("ana");
+    EXPECT_EQ(t.wait("ana", "10.0.0.2"), 0ms);
+    EXPECT_EQ(t.wait("bia", "10.0.0.1"), 8000ms);  // the address keeps its count
+}
+
+TEST(ServeConfig, ListenAddressesAndTheSettingsSection) {
+    const struct {
+        const char* text;
+        const char* host;
+        int port;
+    } good[] = {{"127.0.0.1:8080", "127.0.0.1", 8080}, {":9000", "127.0.0.1", 9000}, {"[::1]:443", "::1", 443}};
+    for (const auto& c : good) {
+        std::string host;
+        int port = -1;
+        parseListen(c.text, host, port);
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+    for (const char* bad : {"8080", "127.0.0.1:", "127.0.0.1:70000", "127.0.0.1:80x"}) {
+        std::string host;
+        int port = 0;
+        EXPECT_THROW(parseListen(bad, host, port), ServeError) << bad;
+    }
+
+    TempDir dir;
+    writeFile(dir.path() / "Vora.ini",
+              "[VORA]\nAno=2007\n[Serve]\nListen=0.0.0.0:9090\ndata=/srv/tcese\nparallel=3\nidle_minutes=5\n");
+    ServeOptions o;
+    o.data = "/chosen";
+    applyServeSection(dir.path() / "Vora.ini", "data,", o);
+    EXPECT_EQ(o.host, "0.0.0.0");
+    EXPECT_EQ(o.port, 9090);
+    EXPECT_EQ(o.data, "/chosen");  // given on the command line
+    EXPECT_EQ(o.parallel, 3);
+    EXPECT_EQ(o.idle, 300s);
+    writeFile(dir.path() / "Vora.ini", "[serve]\nparallel=0\n");
+    EXPECT_THROW(applyServeSection(dir.path() / "Vora.ini", "", o), ServeError);
+}
+
+TEST_F(Server, PortInUseIsAnError) {
+    start();
+    ServeOptions same = opts;
+    same.port = port;
+    same.data = dir.path() / "other";
+    OfficeServer second(same, {});
+    EXPECT_THROW(second.bind(), ServeError);
+}
+
+TEST_F(Server, SignInAnswersTheSameForAWrongPasswordAndAnUnknownName) {
+    start();
+    const auto ok = signIn("ana", "senha-da-ana");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 303);
+    EXPECT_EQ(ok->get_header_value("Location"), "/");
+    const std::string cookie = ok->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.rfind("tcese_session=", 0), 0u);
+    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos);  // plain HTTP
+
+    std::string firstBody;
+    const std::pair<const char*, const char*> wrong[] = {
+        {"ana", "senha-da-bia"}, {"ninguem", "senha-da-ana"}, {"", ""}, {"ana", ""}};
+    for (const auto& [user, password] : wrong) {
+        const auto r = signIn(user, password);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 401) << user;
+        EXPECT_FALSE(r->has_header("Set-Cookie")) << user;
+        if (firstBody.empty()) firstBody = r->body;
+        EXPECT_EQ(r->body, firstBody) << user;
+    }
+}
+
+TEST_F(Server, FailedSignInsMakeTheNextWaitWhetherTheNameExistsOrNot) {
+    opts.signInDelay = 10s;
+    opts.signInDelayCeiling = 60s;
+    start();
+    ASSERT_EQ(signIn("ana", "errada-errada")->status, 401);
+    // The address now waits, for a name that exists or not, even with the right password.
+    for (const char* user : {"ana", "ninguem", "bia"}) {
+        const auto r = signIn(user, std::string("senha-da-") + user);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 429) << user;
+        EXPECT_GE(std::stoi(r->get_header_value("Retry-After")), 9) << user;
+    }
+}
+
+TEST_F(Server, SessionShowsOnlyTheAccountsEntitiesAndEndsOnSignOut) {
+    start();
+    EXPECT_EQ(client().Get("/api/session")->status, 401);
+    EXPECT_EQ(get("/api/session", {"tcese_session=forged", ""})->status, 401);
+
+    const Signed ana = signedIn("ana");
+    const auto r = get("/api/session", ana);
+    ASSERT_EQ(r->status, 200);
+    const json body = json::parse(r->body);
+    EXPECT_EQ(body.at("user"), "ana");
+    ASSERT_EQ(body.at("entities").size(), 1u);
+    EXPECT_EQ(body.at("entities")[0].at("code"), 1);
+    EXPECT_EQ(body.at("entities")[0].at("name"), "PREFEITURA MUNICIPAL");
+    EXPECT_GE(ana.csrf.size(), 32u);
+
+    // Changes without the session's CSRF token are refused and change nothing.
+    const httplib::Headers refused[] = {{}, {{"X-CSRF-Token", "forged"}}, {{"X-CSRF-Token", signedIn("bia").csrf}}};
+    for (const auto& h : refused) {
+        EXPECT_EQ(post("/logout", ana, h)->status, 403);
+        EXPECT_EQ(get("/api/session", ana)->status, 200);
+    }
+    const auto out = post("/logout", ana, {{"X-CSRF-Token", ana.csrf}});
+    EXPECT_EQ(out->status, 303);
+    EXPECT_NE(out->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+    // The cookie replayed after sign-out.
+    EXPECT_EQ(get("/api/session", ana)->status, 401);
+    EXPECT_EQ(post("/logout", ana, {{"X-CSRF-Token", ana.csrf}})->status, 401);
+
+    // A plain form sends the token as a field.
+    const Signed again = signedIn("ana");
+    EXPECT_EQ(post("/logout", again, {}, "csrf=" + again.csrf)->status, 303);
+    EXPECT_EQ(get("/api/session", again)->status, 401);
+}
+
+TEST_F(Server, RemovedAccountOrNewPasswordEndsTheSessions) {
+    start();
+    const Signed ana = signedIn("ana");
+    const Signed bia = signedIn("bia");
+    auto accounts = Accounts::load(opts.users);
+    accounts.remove("bia");
+    accounts.setPassword("ana", "nova-senha-da-ana");
+    std::this_thread::sleep_for(20ms);  // a new modification time
+    accounts.save(opts.users);
+    EXPECT_EQ(get("/api/session", bia)->status, 401);
+    EXPECT_EQ(get("/api/session", ana)->status, 401);
+    EXPECT_EQ(signIn("ana", "nova-senha-da-ana")->status, 303);
+}
+
+TEST_F(Server, EveryAnswerCarriesTheSecurityHeaders) {
+    opts.maxBody = 1024;
+    start();
+    const Signed ana = signedIn("ana");
+    const struct {
+        const char* what;
+        std::function<httplib::Result()> call;
+        int status;
+    } cases[] = {
+        {"signed in", [&] { return get("/api/session", ana); }, 200},
+        {"no session", [&] { return client().Get("/api/session"); }, 401},
+        {"no route", [&] { return client().Get("/nothing/here"); }, 404},
+        {"sign-in", [&] { return signIn("ana", "senha-da-ana"); }, 303},
+        {"csrf", [&] { return post("/logout", ana); }, 403},
+        {"body over the limit",
+         [&] { return client().Post("/login", std::string(4096, 'x'), "application/x-www-form-urlencoded"); }, 413},
+    };
+    for (const auto& c : cases) {
+        const auto r = c.call();
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what;
+        EXPECT_EQ(r->get_header_value("Content-Security-Policy"), "default-src 'self'; frame-ancestors 'none'")
+            << c.what;
+        EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << c.what;
+        EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer") << c.what;
+    }
+}
+
+TEST_F(Server, OversizedHeadersAndSlowClientsAreCutOff) {
+    start();
+    const auto big = client().Get("/api/session", httplib::Headers{{"X-Big", std::string(20000, 'a')}});
+    EXPECT_TRUE(!big || big->status >= 400);
+
+    // Half a request, then silence: the server hangs up after its read time limit.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string half = "GET /api/session HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(::send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[256];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    ::close(fd);
+    EXPECT_GE(n, 0) << "the connection was still open after 10 s";
+    // And it still serves others.
+    EXPECT_EQ(client().Get("/api/session")->status, 401);
+}
+
+TEST_F(Server, PagesSignInAndShowTheAccountsChoices) {
+    start();
+    const auto login = client().Get("/login");
+    ASSERT_EQ(login->status, 200);
+    EXPECT_EQ(login->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(login->body.find("<form method=\"post\" action=\"/login\">"), std::string::npos);
+    // Nothing inline: the policy would block it.
+    EXPECT_EQ(login->body.find("<script>"), std::string::npos);
+    EXPECT_EQ(login->body.find("style="), std::string::npos);
+
+    const auto home = client().Get("/");
+    EXPECT_EQ(home->status, 303);
+    EXPECT_EQ(home->get_header_value("Location"), "/login");
+
+    // A browser's form gets the page again, with the message.
+    const auto wrong = client().Post("/login", httplib::Headers{{"Accept", "text/html"}}, "user=ana&password=errada",
+                                     "application/x-www-form-urlencoded");
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_NE(wrong->body.find("Usuário ou senha inválidos."), std::string::npos);
+
+    const Signed ana = signedIn("ana");
+    const auto page = get("/", ana);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<option value=\"1\">01 - PREFEITURA MUNICIPAL</option>"), std::string::npos);
+    EXPECT_EQ(page->body.find("CAMARA"), std::string::npos);  // bia's entity
+    EXPECT_NE(page->body.find("<option value=\"14\">14 - ORÇAMENTO ANUAL</option>"), std::string::npos);
+    EXPECT_NE(page->body.find("<option value=\"03\">03 - MARÇO</option>"), std::string::npos);
+    EXPECT_NE(page->body.find("value=\"" + ana.csrf + "\""), std::string::npos);
+
+    const std::pair<const char*, const char*> assets[] = {{"/assets/tcese.css", "text/css; charset=utf-8"},
+                                                           {"/assets/tcese.js", "text/javascript; charset=utf-8"}};
+    for (const auto& [path, type] : assets) {
+        const auto r = client().Get(path);
+        ASSERT_EQ(r->status, 200) << path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), type) << path;
+        EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    }
+}
+
+TEST(Pages, TextFromDataIsEscaped) {
+    EXPECT_EQ(htmlEscape("<b>\"A & B's\"</b>"), "&lt;b&gt;&quot;A &amp; B&#39;s&quot;&lt;/b&gt;");
+    const std::string page = generationPage("ana<x>", {{1, "01 - <script>alert(1)</script>"}}, "t\"k");
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("ana<x>"), std::string::npos);
+    EXPECT_NE(page.find("value=\"t&quot;k\""), std::string::npos);
+    EXPECT_NE(signInPage("<i>").find("&lt;i&gt;"), std::string::npos);
+}
+
+// The record and the folders of three finished runs and one a stopped server left going.
+class Deliveries : public Server {
+protected:
+    void SetUp() override {
+        Server::SetUp();
+        fs::create_directories(opts.data);
+        DeliveryRecord record(opts.data / "tcese.db");
+        march = begin(record, "ana", 1, 3, "VORA2007/01-03", "2007-04-02T10:00:00Z");
+        record.finish(march, "done", 2, "abc");
+        april = begin(record, "ana", 1, 4, "VORA2007/01-04", "2007-05-02T10:00:00Z");
+        record.finish(april, "done", 0, "def");
+        camara = begin(record, "bia", 2, 3, "VORA2007/02-03", "2007-04-03T10:00:00Z");
+        left = begin(record, "ana", 1, 5, "VORA2007/01-05", "2007-06-01T10:00:00Z");
+        const fs::path set = opts.data / "VORA2007/01-03/Mensal";
+        writeFile(set / "Empenho.txt", kEmpenho);
+        writeFile(set / "Licit.txt", kLicit);
+        writeFile(dir.path() / "secret.txt", "SECRET");
+        fs::create_symlink(dir.path() / "secret.txt", set / "Link.txt");
+        fs::create_directories(opts.data / "VORA2007/01-04");  // no set in it
+    }
+    static std::int64_t begin(DeliveryRecord& record, const char* account, int entity, int month, const char* folder,
+                              const char* start) {
+        Delivery d;
+        d.account = account;
+        d.database = "VORA2007";
+        d.entity = entity;
+        d.month = month;
+        d.folder = folder;
+        d.start = start;
+        d.result = "running";
+        return record.begin(d);
+    }
+    std::int64_t march = 0, april = 0, camara = 0, left = 0;
+};
+
+TEST_F(Deliveries, ListedNewestFirstOnlyForTheAccountsEntities) {
+    start();
+    const Signed ana = signedIn("ana");
+    const auto ids = [&](const std::string& query) {
+        const auto r = get("/api/deliveries" + query, ana);
+        std::vector<std::int64_t> out;
+        EXPECT_TRUE(r && r->status == 200) << query << ": " << (r ? r->body : "no answer");
+        if (!r || r->status != 200) return out;
+        const json body = json::parse(r->body);
+        for (const auto& d : body.at("deliveries")) out.push_back(d.at("id"));
+        return out;
+    };
+    EXPECT_EQ(ids(""), (std::vector<std::int64_t>{left, april, march}));
+    EXPECT_EQ(ids("?month=03"), (std::vector<std::int64_t>{march}));
+    EXPECT_EQ(ids("?entity=1&month=04"), (std::vector<std::int64_t>{april}));
+    EXPECT_EQ(ids("?entity=&month="), (std::vector<std::int64_t>{left, april, march}));
+
+    const json first = json::parse(get("/api/deliveries?month=03", ana)->body).at("deliveries")[0];
+    EXPECT_EQ(first.at("account"), "ana");
+    EXPECT_EQ(first.at("database"), "VORA2007");
+    EXPECT_EQ(first.at("month"), "03");
+    EXPECT_EQ(first.at("result"), "done");
+    EXPECT_EQ(first.at("problems"), 2);
+    EXPECT_EQ(first.at("zip_sha256"), "abc");
+    EXPECT_FALSE(first.at("end").get<std::string>().empty());
+
+    // The server restarted: the run it left going was interrupted, never done.
+    const json interrupted = json::parse(get("/api/deliveries?month=05", ana)->body).at("deliveries")[0];
+    EXPECT_EQ(interrupted.at("result"), "interrupted");
+    EXPECT_FALSE(interrupted.at("end").get<std::string>().empty());
+
+    const struct {
+        const char* query;
+        int status;
+    } bad[] = {{"?entity=2", 403}, {"?month=13", 400}, {"?month=3", 400}, {"?entity=x", 400}, {"?month=00", 400}};
+    for (const auto& c : bad) EXPECT_EQ(get(std::string("/api/deliveries") + c.query, ana)->status, c.status) << c.query;
+    EXPECT_EQ(client().Get("/api/deliveries")->status, 401);
+}
+
+TEST_F(Deliveries, FileByNameNeverLeavesTheRunsFolder) {
+    start();
+    const Signed ana = signedIn("ana");
+    const std::string base = "/api/runs/" + std::to_string(march) + "/files/";
+    const auto ok = get(base + "Empenho.txt", ana);
+    ASSERT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, kEmpenho);
+
+    const char* hostile[] = {
+        "../../../secret.txt",   "..%2f..%2f..%2fsecret.txt", "%2e%2e%2f%2e%2e%2f%2e%2e%2fsecret.txt",
+        "/etc/passwd",           "%2fetc%2fpasswd",           "Empenho.txt%00.pdf",
+        "%00",                   "Link.txt",                  "..",
+        "%252e%252e%252fsecret", "Missing.txt",               ".hidden",
+    };
+    for (const char* name : hostile) {
+        const auto r = get(base + name, ana);
+        ASSERT_TRUE(r) << name;
+        EXPECT_TRUE(r->status == 400 || r->status == 404) << name << ": " << r->status;
+        EXPECT_EQ(r->body.find("SECRET"), std::string::npos) << name;
+        EXPECT_EQ(r->body.find(dir.path().string()), std::string::npos) << name;
+    }
+    // Another account's entity, and runs that do not exist.
+    EXPECT_EQ(get("/api/runs/" + std::to_string(camara) + "/files/Empenho.txt", ana)->status, 403);
+    EXPECT_EQ(get("/api/runs/" + std::to_string(march) + "/files/Empenho.txt", signedIn("bia"))->status, 403);
+    EXPECT_EQ(get("/api/runs/99999/files/Empenho.txt", ana)->status, 404);
+    EXPECT_EQ(get("/api/runs/99999999999999999999/files.zip", ana)->status, 404);
+}
+
+TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
+    start();
+    const Signed ana = signedIn("ana");
+    const auto r = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
+    ASSERT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/zip");
+    writeFile(dir.path() / "got.zip", r->body);
+
+    int err = 0;
+    zip_t* z = zip_open((dir.path() / "got.zip").c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    std::map<std::string, std::string> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (st.size) zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        entries[st.name] = bytes;
+    }
+    zip_close(z);
+    // Not the link that points outside the data root.
+    const std::map<std::string, std::string> expected = {
+        {"Mensal/", ""}, {"Mensal/Empenho.txt", kEmpenho}, {"Mensal/Licit.txt", kLicit}};
+    EXPECT_EQ(entries, expected);
+    // Made for the answer, kept nowhere.
+    EXPECT_TRUE(fs::is_empty(opts.data / "tmp"));
+    EXPECT_FALSE(fs::exists(opts.data / "VORA2007/01-03/files.zip"));
+
+    // A run without a set: an error without the server's paths or reasons.
+    const auto none = get("/api/runs/" + std::to_string(april) + "/files.zip", ana);
+    EXPECT_EQ(none->status, 500);
+    EXPECT_EQ(none->body.find(opts.data.string()), std::string::npos);
+    EXPECT_EQ(none->body.find("Mensal"), std::string::npos);
+}
+
+TEST(UserCommand, ManagesTheAccountsFile) {
+    using tcese::testing::runShell;
+    TempDir dir;
+    const std::string users = " --users " + dir.str() + "users.json";
+    const std::string tcese = std::string(TCESE_BINARY_DIR) + "/tcese ";
+    const struct {
+        const char* input;  // standard input; nullptr: none (not a terminal)
+        std::string args;
+        int status;
+    } steps[] = {
+        {"senha-da-ana\n", "user add ana --entities 1,2 --password-stdin", 0},
+        {"senha-da-ana\n", "user add ana --entities 1 --password-stdin", 2},   // exists
+        {"curta\n", "user add bia --entities 1 --password-stdin", 2},          // short
+        {"senha-da-bia\n", "user add bia --entities 0 --password-stdin", 2},   // entity
+        {nullptr, "user add bia --entities 2", 2},                             // no terminal to ask
+        {"senha-da-bia\n", "user add bia --entities 2 --password-stdin", 0},
+        {"outra-senha\n", "user passwd ninguem --password-stdin", 2},
+        {"outra-senha\n", "user passwd ana --password-stdin", 0},
+        {nullptr, "user remove ninguem", 2},
+        {nullptr, "user remove bia", 0},
+    };
+    for (const auto& s : steps) {
+        const std::string in = s.input ? std::string("printf '") + s.input + "' | " : "";
+        const auto o = runShell(in + tcese + s.args + users + (s.input ? "" : " </dev/null") + " 2>&1");
+        EXPECT_EQ(o.status, s.status) << s.args << "\n" << o.output;
+    }
+    const auto list = runShell(tcese + "user list" + users);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.output, "ana\t1,2\n");
+    const Accounts a = Accounts::load(dir.path() / "users.json");
+    EXPECT_NE(a.signIn("ana", "outra-senha"), nullptr);
+}
+
+TEST(ServeCommand, RefusesRootUnlessTold) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    TempDir dir;
+    writeFile(dir.path() / "Vora.ini", "[VORA]\nAno=2007\n");
+    const auto o = tcese::testing::runTcese("serve --ini " + dir.str() + "Vora.ini --data " + dir.str() + "data");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.output.find("root"), std::string::npos);
+}
+
+TEST(ServeCommand, ServesTheDemoUntilSigterm) {
+    TempDir dir;
+    ASSERT_EQ(tcese::testing::runTcese("demo --dir " + dir.str() + "demo").status, 0);
+    const fs::path out = dir.path() / "out.txt";
+    const std::string cmd = "exec " + std::string(TCESE_BINARY_DIR) + "/tcese serve --ini " + dir.str() +
+                            "demo/Vora.ini --data " + dir.str() + "data --users " + dir.str() +
+                            "users.json --listen 127.0.0.1:0 --allow-root >" + out.string() + " 2>&1";
+    const char* argv[] = {"sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    std::string said;
+    for (int i = 0; i < 300 && said.find("http://") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        said = readBytes(out);
+    }
+    EXPECT_NE(said.find("tcese serve: http://127.0.0.1:"), std::string::npos) << said;
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "still serving 10 s after SIGTERM";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readBytes(out);
+}
+
+}  // namespace
