@@ -1,6 +1,6 @@
 #include "server/pages.h"
 
-#include "engine/run.h"
+#include "texts/months.h"
 
 namespace tcese::server {
 

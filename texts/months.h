@@ -1,5 +1,5 @@
 #pragma once
-// The month box's texts, shared by the window and the command line. The core takes
+// The month box's texts, shared by the window, the command line and the office server. The core takes
 // the month as a number and never sees them.
 #include <string>
 
