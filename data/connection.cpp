@@ -146,8 +146,11 @@ void Connection::connect() {
             throw DatabaseError::withAdvice(error, advice.substr(1));
         throw error;
     }
+    // A cancel from another thread reads the session under this lock.
+    std::lock_guard lock(impl_->attachmentMutex);
     impl_->session = std::move(session);
     impl_->lost = false;
+    impl_->cancelAsked = false;
 }
 
 void Connection::close() {
@@ -224,6 +227,7 @@ bool Connection::cancelOperation() {
     std::lock_guard lock(impl_->attachmentMutex);
     fb::IAttachment* att = impl_->session->att;
     if (!att) return false;
+    impl_->cancelAsked = true;
     try {
         Status st;
         att->cancelOperation(&st, fb_cancel_raise);

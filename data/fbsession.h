@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 // The session behind a Connection: its attachment, the shared transaction, the
 // statements it keeps prepared and the cursors still open; the transaction of one
 // statement; a prepared statement and an open cursor.
@@ -143,6 +144,8 @@ struct Connection::Impl {
     // The connection was found gone (server restarted, network lost) and closed on our
     // side: the next operation opens it again.
     bool lost = false;
+    // A cancel was asked for: the failure that follows is its doing, not a lost server.
+    std::atomic<bool> cancelAsked{false};
 };
 
 enum class OnLost {
@@ -167,8 +170,12 @@ auto guarded(Connection& db, Connection::Impl& impl, OnLost mode, Op op) -> decl
     try {
         return op();
     } catch (const DatabaseError& e) {
+        const bool cancelAsked = impl.cancelAsked.exchange(false);
         if (!e.connectionLost() || !impl.session->alive()) throw;
         const DatabaseError said = closeLost(db, impl, e);
+        // A cancel that cut the connection (a server that does not answer it) ends the
+        // operation as a cancel; the connection is opened again on the next use.
+        if (cancelAsked) throw DatabaseError("Operação cancelada", said.reason(), {}, isc_cancelled);
         if (mode != OnLost::ReopenAndRetry || !idle) throw said;
     }
     reopenIfLost(db, impl);

@@ -109,6 +109,12 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
         ex.dm().Conexao.open(cadcli, "select * from cadcli");
         period.fiscalYear = cadcli.eof() ? std::string() : cadcli.field("mexer").asString();
     } catch (const std::exception& e) {
+        // A cancel asked for while the first statement waited is what stopped it.
+        ex.observer.processEvents();
+        if (ex.ctx().cancelRequested) {
+            result.outcome = RunOutcome::Cancelled;
+            return result;
+        }
         result.error = e.what();
         ex.observer.message(MessageKind::Error, result.error);
         return result;
@@ -158,6 +164,10 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
         }
     } catch (const std::exception& e) {
         const auto* db = dynamic_cast<const DatabaseError*>(&e);
+        // A cancel asked for while the statement ran reaches the run at its next look
+        // at events; a statement that failed meanwhile (its connection cut by the
+        // cancel) ended because of it.
+        if (!ctx.cancelRequested) ex.observer.processEvents();
         if (ctx.cancelRequested || (db && db->cancelled())) {
             // A statement stopped by a cancel ends the run as "Cancela&r" does.
             if (!ctx.cancelRequested) {

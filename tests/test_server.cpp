@@ -626,7 +626,7 @@ TEST(UserCommand, ManagesTheAccountsFile) {
 TEST(ServeCommand, RefusesRootUnlessTold) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     TempDir dir;
-    writeFile(dir.path() / "Vora.ini", "[VORA]\nAno=2007\n");
+    writeFile(dir.path() / "Vora.ini", "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "\n");
     const auto o = tcese::testing::runTcese("serve --ini " + dir.str() + "Vora.ini --data " + dir.str() + "data");
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.output.find("root"), std::string::npos);

@@ -301,7 +301,14 @@ TEST_F(ServerDemo, CtrlCEndsARunWhoseServerIsFrozen) {
     } thaw{server};
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::seconds(60);
-    while (clock::now() < deadline && !(fs::exists(out / "Mensal") && !fs::is_empty(out / "Mensal"))) {
+    // A file of the set, not the folder's lock file, which comes before any statement.
+    auto writing = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out / "Mensal", ec))
+            if (e.path().extension() == ".txt") return true;
+        return false;
+    };
+    while (clock::now() < deadline && !writing()) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     for (pid_t p : server) ::kill(p, SIGSTOP);
