@@ -31,6 +31,7 @@ if [ ! -f "$CACHE" ]; then
 else
   tar -C "$ROOT" -xf "$CACHE"
 fi
+chmod 755 "$ROOT"  # the root folder of the users inside (the tar keeps mktemp's 700)
 
 in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 
@@ -49,8 +50,9 @@ echo "instalado"
 
 step "after: the group and the lock folder"
 in_root getent group firebird
-stat -c '%A %G %n' "$ROOT/tmp/firebird"
-[ "$(stat -c '%a %G' "$ROOT/tmp/firebird")" = "770 firebird" ] ||
+# Inside the root: its group numbers are not this machine's.
+in_root stat -c '%A %U:%G %n' /tmp/firebird
+[ "$(in_root stat -c '%a %G' /tmp/firebird)" = "770 firebird" ] ||
   { echo "/tmp/firebird deveria ser 770, grupo firebird" >&2; exit 1; }
 [ -f "$ROOT/usr/lib/tmpfiles.d/tcese.conf" ] || { echo "sem /usr/lib/tmpfiles.d/tcese.conf" >&2; exit 1; }
 
