@@ -1,5 +1,7 @@
 // A whole run: the steps of "&Gerar", the catalogue and the log.
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -235,24 +237,24 @@ TEST_F(RunTest, SecondRunReplacesTheLogAndAFailedSaveKeepsIt) {
     const std::string second = readBytes(logFile("03"));
     EXPECT_NE(second, first);
 
-    // The save cannot create its new file (no more files may be opened once the files
-    // are written): the error is shown and the old log stays.
-    struct NoMoreFiles : RecordingObserver {
+    // The save cannot write its new file (no file may grow once the export files are
+    // written): the error is shown and the old log stays.
+    struct NoRoomLeft : RecordingObserver {
         rlimit before{};
         void runStateChanged(bool running) override {
             RecordingObserver::runStateChanged(running);
             if (running) return;
-            ::getrlimit(RLIMIT_NOFILE, &before);
-            const int lowest = ::dup(0);
-            ::close(lowest);
-            rlimit none = before;
-            none.rlim_cur = static_cast<rlim_t>(lowest);
-            ::setrlimit(RLIMIT_NOFILE, &none);
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            rlimit tiny = before;
+            tiny.rlim_cur = 16;
+            ::setrlimit(RLIMIT_FSIZE, &tiny);
         }
     } squeezed;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
     Exporter squeezedRun(dm, squeezed, ini);
     r = gerarClick(squeezedRun, request(3), kSmall, kSmall);
-    ::setrlimit(RLIMIT_NOFILE, &squeezed.before);
+    ::setrlimit(RLIMIT_FSIZE, &squeezed.before);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(squeezed.messages.back().kind, MessageKind::Error);
