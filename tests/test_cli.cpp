@@ -236,7 +236,9 @@ TEST(CliDemo, UserOutsideTheFirebirdGroupIsToldWhatToDo) {
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     const Outcome o =
-        runShell("runuser -u nobody -- env USER=nobody " + program.string() + " demo --dir " + dir.str() + "demo 2>&1");
+        // No sanitizer files for nobody either: they sit in the checkout.
+        runShell("runuser -u nobody -- env USER=nobody LSAN_OPTIONS= " + program.string() + " demo --dir " + dir.str() +
+                 "demo 2>&1");
     EXPECT_EQ(o.status, 2) << o.output;
     EXPECT_NE(o.output.find("sudo adduser nobody firebird"), std::string::npos) << o.output;
 }
