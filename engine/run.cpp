@@ -13,6 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether a statement that failed was ended by a cancel: stopped by it, or failing
+// while a cancel asked for meanwhile had not reached the run yet (its next look at
+// events brings it; a cancel may cut the connection under the statement). Such a
+// run ends as "Cancela&r" ends it.
+bool endedByCancel(Exporter& ex, const std::exception& e) {
+    if (!ex.ctx().cancelRequested) ex.observer.processEvents();
+    if (ex.ctx().cancelRequested) return true;
+    const auto* db = dynamic_cast<const DatabaseError*>(&e);
+    if (!db || !db->cancelled()) return false;
+    ex.cancel();
+    ex.observer.message(MessageKind::Warning, "Operação Cancelada!");
+    return true;
+}
+
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string withSlash(std::string s) {
@@ -109,9 +123,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
         ex.dm().Conexao.open(cadcli, "select * from cadcli");
         period.fiscalYear = cadcli.eof() ? std::string() : cadcli.field("mexer").asString();
     } catch (const std::exception& e) {
-        // A cancel asked for while the first statement waited is what stopped it.
-        ex.observer.processEvents();
-        if (ex.ctx().cancelRequested) {
+        if (endedByCancel(ex, e)) {
             result.outcome = RunOutcome::Cancelled;
             return result;
         }
@@ -163,17 +175,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
             ex.processMessagesNow();
         }
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const DatabaseError*>(&e);
-        // A cancel asked for while the statement ran reaches the run at its next look
-        // at events; a statement that failed meanwhile (its connection cut by the
-        // cancel) ended because of it.
-        if (!ctx.cancelRequested) ex.observer.processEvents();
-        if (ctx.cancelRequested || (db && db->cancelled())) {
-            // A statement stopped by a cancel ends the run as "Cancela&r" does.
-            if (!ctx.cancelRequested) {
-                ex.cancel();
-                ex.observer.message(MessageKind::Warning, "Operação Cancelada!");
-            }
+        if (endedByCancel(ex, e)) {
             result.outcome = RunOutcome::Cancelled;
             result.hadErrors = ctx.runHasErrors;
             return result;

@@ -331,17 +331,6 @@ ExportOutcome runExport(DataModule& dm, const ExportRequest& req, RunObserver& o
             try {
                 OneRun(dm, req, observer, batch).run(report);
             } catch (const std::exception& e) {
-                // After a cancel, a failure is its doing (a statement cut short, a
-                // connection closed under it): the run ends as cancelled.
-                if (req.cancel && req.cancel->load()) {
-                    observer.message(MessageKind::Warning, "Operação Cancelada!");
-                    report.outcome = RunOutcome::Cancelled;
-                    report.status = kStatusCancelled;
-                    observer.exportRunEnded(report);
-                    outcome.status = worseStatus(outcome.status, report.status);
-                    outcome.runs.push_back(std::move(report));
-                    return outcome;
-                }
                 // Nothing of this run can be trusted; the others are not tried.
                 outcome.error = e.what();
                 outcome.status = kStatusError;
