@@ -1,10 +1,12 @@
 #include "cli/serve_cmd.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "config/settings.h"
@@ -67,6 +69,38 @@ std::string givenKeys(const CLI::App& sub) {
         if (sub.count(option) > 0) out += std::string(key) + ",";
     return out;
 }
+
+// Run as root, the accounts' file is written as the user who owns it (or its folder,
+// for a new file): "sudo tcese user add" must leave the service's file readable by
+// the service (user tcese, mode 0600).
+class WriteAsOwner {
+public:
+    explicit WriteAsOwner(const std::filesystem::path& file) {
+        if (::geteuid() != 0) return;
+        struct stat st {};
+        const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+        if (::stat(file.c_str(), &st) != 0 && ::stat(dir.c_str(), &st) != 0) return;
+        if (st.st_uid == 0) return;
+        if (::setegid(st.st_gid) != 0 || ::seteuid(st.st_uid) != 0) {
+            restore();
+            throw server::AccountError("não foi possível gravar como o dono de " + file.string() + ".");
+        }
+        active_ = true;
+    }
+    ~WriteAsOwner() {
+        if (active_) restore();
+    }
+    WriteAsOwner(const WriteAsOwner&) = delete;
+    WriteAsOwner& operator=(const WriteAsOwner&) = delete;
+
+private:
+    static void restore() {
+        // Cannot fail while the real user is root; going on as another user would be
+        // worse than stopping.
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    bool active_ = false;
+};
 
 }  // namespace
 
@@ -151,7 +185,10 @@ int UserCommand::run() {
         } else if (*remove_) {
             accounts.remove(name_);
         }
-        accounts.save(opts.users);
+        {
+            WriteAsOwner owner(opts.users);
+            accounts.save(opts.users);
+        }
         std::cout << "Usuários gravados em " << opts.users.string() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "Erro: " << e.what() << "\n";

@@ -623,6 +623,38 @@ TEST(UserCommand, ManagesTheAccountsFile) {
     EXPECT_NE(a.signIn("ana", "outra-senha"), nullptr);
 }
 
+// "sudo tcese user add" on the service's file (/var/lib/tcese, user tcese): a file
+// left to root, mode 0600, would lock the service out of every account.
+TEST(UserCommand, RootWritesTheFileAsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    TempDir dir;
+    const uid_t owner = 65534;  // any user but root; need not exist
+    const gid_t group = 65533;
+    ASSERT_EQ(::chown(dir.path().c_str(), owner, group), 0);
+    const fs::path file = dir.path() / "users.json";
+    const std::string tcese = std::string(TCESE_BINARY_DIR) + "/tcese ";
+    for (const char* args : {"user add ana --entities 1 --password-stdin",    // new: the folder's owner
+                             "user passwd ana --password-stdin"}) {           // kept
+        const auto o = tcese::testing::runShell("printf 'senha-da-ana\\n' | " + tcese + args + " --users " +
+                                                file.string() + " 2>&1");
+        ASSERT_EQ(o.status, 0) << args << "\n" << o.output;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner) << args;
+        EXPECT_EQ(st.st_gid, group) << args;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << args;
+    }
+    // Root's own folder: root's file, as before.
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(tcese::testing::runShell("printf 'senha-nova-1\\n' | " + tcese + "user passwd ana --password-stdin --users " +
+                                       file.string()).status,
+              0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+}
+
 TEST(ServeCommand, RefusesRootUnlessTold) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     TempDir dir;
