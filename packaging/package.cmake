@@ -13,7 +13,7 @@ if(TCESE_BUILD_GUI)
 endif()
 
 # Manual pages, compressed as Debian wants them (gzip -9n: no name, no time stamp).
-set(_man_pages tcese.1)
+set(_man_pages tcese.1 tcese-serve.1)
 if(TCESE_BUILD_GUI)
   list(APPEND _man_pages tcese-gui.1)
 endif()
@@ -33,6 +33,10 @@ install(FILES ${_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/Vora.ini.exemplo DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The engine's lock folder at every boot (postinst makes it and the group now).
 install(FILES packaging/tcese.tmpfiles DESTINATION lib/tmpfiles.d RENAME tcese.conf)
+# The office server as a service, installed disabled (postinst neither enables nor
+# starts it), and its settings, a conffile that upgrades leave as the office edited it.
+install(FILES packaging/tcese-serve.service DESTINATION /lib/systemd/system)
+install(FILES packaging/serve.ini DESTINATION /etc/tcese RENAME serve)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tcese)
@@ -45,7 +49,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Lê a base de dados Firebird do exercício de um município, confere o que lê,
 grava os arquivos de texto de largura fixa que o Tribunal de Contas do Estado
 de Sergipe importa e registra cada problema num log. Traz o programa de linha
-de comando tcese e o programa de janelas tcese-gui, com as telas de cadastro.")
+de comando tcese e o programa de janelas tcese-gui, com as telas de cadastro,
+e o servidor do escritório (tcese serve, o serviço tcese-serve, desligado).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -54,7 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, passwd")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postinst ${CMAKE_CURRENT_SOURCE_DIR}/packaging/prerm
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/postrm ${CMAKE_CURRENT_SOURCE_DIR}/packaging/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

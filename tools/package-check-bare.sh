@@ -1,7 +1,8 @@
 #!/bin/sh
 # The package in a bare Debian 12 root (debootstrap minbase) that never built the
 # project: the group firebird and /tmp/firebird do not exist before it is installed.
-# Two users in the group then run the demo in turn with the embedded engine.
+# Two users in the group then run the demo in turn with the embedded engine, and the
+# office server runs as its unit would run it.
 #   sudo sh tools/package-check.sh [build] --bare-root
 set -eu
 BUILD="$1"
@@ -69,4 +70,7 @@ for u in contabil fiscal; do
   echo "$u: saída $rc, $n arquivos"
   [ "$rc" -le 1 ] && [ "$n" -gt 0 ] || exit 1
 done
-echo "O pacote funciona numa raiz nova, para dois usuários."
+
+# The office server: no systemd in the root, so its unit's ExecStart line, as tcese.
+sh "$(dirname "$0")/package-check-serve.sh" "$ROOT"
+echo "O pacote funciona numa raiz nova, para dois usuários e para o servidor do escritório."

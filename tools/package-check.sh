@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian package on this machine, tries it as a user would, and removes it.
+# Installs the Debian package on this machine, tries it as a user would, and removes it;
+# tools/package-check-serve.sh tries the office server's service the same way.
 #   sudo sh tools/package-check.sh [build]
 # Needs root (dpkg) and xvfb-run; takes about a minute. Leaves nothing behind but
 # its scratch folder's removal.
@@ -8,12 +9,13 @@
 # in ~/.cache/tcese/bare-root.tar for the next time), where neither the group firebird nor
 # the engine's lock folder exist, and runs the demo there as two users in turn.
 set -eu
+TOOLS=$(cd "$(dirname "$0")" && pwd)
 BUILD="${1:-build}"
 DEB=$(ls "$BUILD"/tcese_*.deb 2>/dev/null | tail -n 1)
 [ -n "$DEB" ] || { echo "Nenhum pacote em $BUILD: rode make package." >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "Rode como root (dpkg -i)." >&2; exit 2; }
 if [ "${2:-}" = --bare-root ]; then
-  exec sh "$(dirname "$0")/package-check-bare.sh" "$BUILD" "$DEB"
+  exec sh "$TOOLS/package-check-bare.sh" "$BUILD" "$DEB"
 fi
 if dpkg-query -W -f='${Status}' tcese 2>/dev/null | grep -q "install ok installed"; then
   echo "O pacote tcese já está instalado; remova-o antes (dpkg -r tcese)." >&2
@@ -74,6 +76,8 @@ runuser -u nobody -G firebird -- env HOME="$USERHOME" USER=nobody sh -c \
 echo "saída $rc"
 [ "$rc" -le 1 ] || exit 1
 
+sh "$TOOLS/package-check-serve.sh"
+
 step "the window under Xvfb"
 # The window's own id: stopping it lets xvfb-run stop its X server.
 xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'tcese-gui & echo $! > "$1"; wait' sh "$SCRATCH/gui.pid" \
@@ -93,25 +97,33 @@ else
 fi
 
 step "man tcese, desktop entry, icons"
-man -w tcese tcese-gui
+man -w tcese tcese-gui tcese-serve
 MANWIDTH=80 man tcese 2>/dev/null | head -n 12
 desktop-file-validate /usr/share/applications/tcese-gui.desktop && echo "tcese-gui.desktop válido"
 ls /usr/share/icons/hicolor/*/apps/tcese.png
 
 step "dpkg -r tcese, then purge"
 dpkg -r tcese
+CONFFILES=/etc/tcese/serve
 left=""
 while read -r f; do
   [ -d "$f" ] && continue
+  case " $CONFFILES " in *" $f "*) continue ;; esac
   [ -e "$f" ] && left="$left $f"
 done < "$SCRATCH/files"
 # Folders the package brought and nobody else uses must be gone too.
 for d in /usr/share/doc/tcese; do [ -e "$d" ] && left="$left $d"; done
-if dpkg-query -W -f='${Status}' tcese 2>/dev/null | grep -q config-files; then
-  dpkg -P tcese
-else
-  echo "Nada a purgar: o pacote não tem arquivos de configuração."
-fi
 if [ -n "$left" ]; then echo "Ficaram:$left" >&2; exit 1; fi
+# Removal keeps the office's settings and the server's deliveries; purge does not.
+for f in $CONFFILES /var/lib/tcese; do
+  [ -e "$f" ] || { echo "$f sumiu com dpkg -r" >&2; exit 1; }
+done
+echo "Ficaram, como devem até a purga: $CONFFILES /var/lib/tcese"
+dpkg -P tcese
+for f in $CONFFILES /etc/tcese /var/lib/tcese; do
+  [ -e "$f" ] && left="$left $f"
+done
+if [ -n "$left" ]; then echo "Ficaram após a purga:$left" >&2; exit 1; fi
 dpkg-query -W tcese 2>/dev/null && { echo "o pacote ainda consta no dpkg" >&2; exit 1; }
-echo "Nada do pacote ficou no sistema."
+# The user and the groups stay on purge, as Debian's packages leave theirs.
+echo "Nada do pacote ficou no sistema (fica o usuário de sistema tcese)."
