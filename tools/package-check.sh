@@ -13,6 +13,7 @@ TOOLS=$(cd "$(dirname "$0")" && pwd)
 BUILD="${1:-build}"
 DEB=$(ls "$BUILD"/tcese_*.deb 2>/dev/null | tail -n 1)
 [ -n "$DEB" ] || { echo "Nenhum pacote em $BUILD: rode make package." >&2; exit 2; }
+DEB=$(readlink -f "$DEB")  # installed again later, from /
 [ "$(id -u)" -eq 0 ] || { echo "Rode como root (dpkg -i)." >&2; exit 2; }
 if [ "${2:-}" = --bare-root ]; then
   exec sh "$TOOLS/package-check-bare.sh" "$BUILD" "$DEB"
@@ -77,6 +78,13 @@ echo "saída $rc"
 [ "$rc" -le 1 ] || exit 1
 
 sh "$TOOLS/package-check-serve.sh"
+
+step "installed again over itself (an upgrade): the edited settings stay, postinst runs again"
+dpkg -i "$DEB" >/dev/null
+grep -qx 'listen=127.0.0.1:0' /etc/tcese/serve || { echo "a alteração de /etc/tcese/serve se perdeu" >&2; exit 1; }
+id -nG tcese | tr ' ' '\n' | grep -qx firebird || { echo "tcese fora do grupo firebird" >&2; exit 1; }
+[ "$(stat -c '%U %a' /var/lib/tcese/users.json)" = "tcese 600" ] || { echo "users.json mudou de dono" >&2; exit 1; }
+echo "/etc/tcese/serve manteve a alteração; tcese segue no grupo firebird; as contas intactas"
 
 step "the window under Xvfb"
 # The window's own id: stopping it lets xvfb-run stop its X server.
