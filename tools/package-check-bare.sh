@@ -4,9 +4,13 @@
 # Two users in the group then run the demo in turn with the embedded engine, and the
 # office server runs as its unit would run it.
 #   sudo sh tools/package-check.sh [build] --bare-root
+#   sudo sh tools/package-check.sh [build] --systemd
+# installs systemd there too, and then starts the office server's unit under it.
 set -eu
 BUILD="$1"
 DEB="$2"
+SYSTEMD=""
+[ "${3:-}" = --systemd ] && SYSTEMD=systemd
 CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/tcese/bare-root.tar"
 step() { printf '\n== %s\n' "$*"; }
 
@@ -45,7 +49,7 @@ step "apt-get install ./$(basename "$DEB")"
 cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mount -t proc proc "$ROOT/proc"
 cp "$DEB" "$ROOT/tmp/tcese.deb"
-in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/tcese.deb' \
+in_root sh -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/tcese.deb $SYSTEMD" \
   >"$ROOT/tmp/install.log" 2>&1 || { tail -n 30 "$ROOT/tmp/install.log" >&2; exit 1; }
 echo "instalado"
 
@@ -73,4 +77,5 @@ done
 
 # The office server: no systemd in the root, so its unit's ExecStart line, as tcese.
 sh "$(dirname "$0")/package-check-serve.sh" "$ROOT"
+[ -z "$SYSTEMD" ] || sh "$(dirname "$0")/package-check-systemd.sh" "$ROOT"
 echo "O pacote funciona numa raiz nova, para dois usuários e para o servidor do escritório."

@@ -8,6 +8,8 @@
 # installs it instead in a bare Debian 12 root made with debootstrap (minbase, kept
 # in ~/.cache/tcese/bare-root.tar for the next time), where neither the group firebird nor
 # the engine's lock folder exist, and runs the demo there as two users in turn.
+#   sudo sh tools/package-check.sh [build] --systemd
+# the same with systemd in that root, which then starts the office server's unit.
 set -eu
 TOOLS=$(cd "$(dirname "$0")" && pwd)
 BUILD="${1:-build}"
@@ -15,9 +17,10 @@ DEB=$(ls "$BUILD"/tcese_*.deb 2>/dev/null | tail -n 1)
 [ -n "$DEB" ] || { echo "Nenhum pacote em $BUILD: rode make package." >&2; exit 2; }
 DEB=$(readlink -f "$DEB")  # installed again later, from /
 [ "$(id -u)" -eq 0 ] || { echo "Rode como root (dpkg -i)." >&2; exit 2; }
-if [ "${2:-}" = --bare-root ]; then
-  exec sh "$TOOLS/package-check-bare.sh" "$BUILD" "$DEB"
-fi
+case "${2:-}" in
+  --bare-root) exec sh "$TOOLS/package-check-bare.sh" "$BUILD" "$DEB" ;;
+  --systemd) exec sh "$TOOLS/package-check-bare.sh" "$BUILD" "$DEB" --systemd ;;
+esac
 if dpkg-query -W -f='${Status}' tcese 2>/dev/null | grep -q "install ok installed"; then
   echo "O pacote tcese já está instalado; remova-o antes (dpkg -r tcese)." >&2
   exit 2
