@@ -54,10 +54,11 @@ echo "systemd: $state"
 [ "$(ns systemctl is-enabled tcese-serve || true)" = disabled ] || fail "tcese-serve não está desligado"
 echo "tcese-serve: disabled"
 
-step "the database in contabil's home: group firebird, g+rw (tcese-serve(1))"
-FDB=/home/contabil/demo/VORA_8/CIDADES/DEMO/ARQ2007/VORA2007.FDB
-ns chgrp firebird "$FDB"
-ns chmod g+rw "$FDB"
+step "the year's folder in contabil's home, to the group firebird (tcese-serve(1))"
+YEAR=/home/contabil/demo/VORA_8/CIDADES/DEMO/ARQ2007
+ns chgrp -R firebird "$YEAR"
+ns chmod -R g+rwX "$YEAR"
+ns chmod g+s "$YEAR"
 sed -i 's|^Caminho_Base_Dados=.*|Caminho_Base_Dados=/home/contabil/demo/VORA_8/CIDADES/DEMO/|' "$ROOT/etc/tcese/serve"
 # Waits for a line of the unit's journal; prints it.
 journal_line() {
