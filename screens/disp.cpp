@@ -78,7 +78,7 @@ public:
         text.remove(QLatin1Char('_'));
         bool anyDigit = false;
         for (QChar c : text) anyDigit = anyDigit || c.isDigit();
-        model->setData(index, anyDigit ? text : QString(), Qt::EditRole);
+        commit(anyDigit ? text : QString(), model, index);
     }
 };
 
@@ -250,7 +250,10 @@ void TFrmDisp::build() {
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton2->setToolTip(QString::fromUtf8("Pesquisar Convênio"));
-    edtCpfResp = edit("CPF_RESP", "edtCpfResp");
+    edtCpfResp = new TaxIdBox(TaxId::Cpf, TabCadastro);
+    edtCpfResp->setObjectName(QStringLiteral("edtCpfResp"));
+    bind(edtCpfResp, "CPF_RESP");
+    watch(edtCpfResp, QString::fromUtf8("CPF Responsável"));
     edtNomeResp = edit("NOME_RESP", "edtNomeResp");
     edtCargoResp = edit("CARGO_RESP", "edtCargoResp");
     edtDescrResp = edit("DESCR_RESP", "edtDescrResp");
@@ -413,7 +416,6 @@ void TFrmDisp::showRecord() {
                                                                                  {edtNumComissao, "NUM_COMISSAO"},
                                                                                  {edtObjeto, "OBJETO"},
                                                                                  {edtVeicPubl, "VEIC_PUBL"},
-                                                                                 {edtCpfResp, "CPF_RESP"},
                                                                                  {edtNomeResp, "NOME_RESP"},
                                                                                  {edtCargoResp, "CARGO_RESP"},
                                                                                  {edtDescrResp, "DESCR_RESP"},
@@ -426,6 +428,7 @@ void TFrmDisp::showRecord() {
     edtNumDisp->setText(text("NUMDISP"));
     edtNumDisp->setCursorPosition(0);  // typing starts at the first digit of the mask
     DBEdit7->setText(text("NUMCONV"));
+    edtCpfResp->setStored(text("CPF_RESP"));
     // The amount as currency: two decimals and a decimal comma.
     edtValor->setText(amountText(text("VALOR")));
     showDates(dates(), anyRecord());
@@ -536,7 +539,7 @@ void TFrmDisp::storeRecord() {
     setText("VALOR", qs(parseAmount(edtValor->text()).value_or(std::string())));
     setText("VEIC_PUBL", edtVeicPubl->text());
     setText("NUMCONV", DBEdit7->text().trimmed());
-    setText("CPF_RESP", edtCpfResp->text());
+    setText("CPF_RESP", edtCpfResp->stored());
     setText("NOME_RESP", edtNomeResp->text());
     setText("CARGO_RESP", edtCargoResp->text());
     setText("DESCR_RESP", edtDescrResp->text());

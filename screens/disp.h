@@ -61,7 +61,7 @@ public:
     QLineEdit* DBEdit7 = nullptr;  // "Convênio"
     QToolButton* SpeedButton2 = nullptr;
     QLabel* lblConvenio = nullptr;  // the agreement's name
-    QLineEdit* edtCpfResp = nullptr;
+    TaxIdBox* edtCpfResp = nullptr;
     QLineEdit* edtNomeResp = nullptr;
     QLineEdit* edtCargoResp = nullptr;
     QLineEdit* edtDescrResp = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/recordset.h"
+#include "screens/taxid.h"
 
 namespace tcese::screens {
 
@@ -58,7 +59,8 @@ QString amountError(const QString& title, const QString& typed);
 struct GridColumn {
     std::string field;
     QString title;
-    int maxLength = 0;  // characters a cell takes; 0: as many as the field holds
+    int maxLength = 0;          // characters a cell takes; 0: as many as the field holds
+    TaxId taxId = TaxId::None;  // a CPF or CNPJ: typed through its mask, stored as digits
 };
 
 class RecordSetModel : public QAbstractTableModel {
@@ -88,6 +90,8 @@ public:
     // Moves the cursor to `row`, posting a pending edit first; a failed post emits
     // dataError and leaves the cursor where it was.
     bool moveTo(int row);
+    // Whether a column holds a CPF or CNPJ.
+    TaxId taxId(int column) const;
     // The field of a column, nullptr when the record set lacks it.
     const FieldDef* fieldDef(int column) const;
     // The most characters a cell of `column` takes: the column's own limit, else the
@@ -115,6 +119,8 @@ public:
 
 signals:
     void dataError(const QString& message);
+    // A value was taken but is likely wrong (a CPF whose check digits fail).
+    void dataWarning(const QString& message);
 
 private:
     int fieldIndexOf(int column) const;
@@ -141,6 +147,12 @@ public:
     // Room for the text as it is drawn (bold included).
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    // Writes `text` into the cell; a text refused comes back in the cell's editor for correction.
+    void commit(const QString& text, QAbstractItemModel* model, const QModelIndex& index) const;
 
 private:
     DrawColumnCell draw_;
@@ -164,6 +176,8 @@ public:
     void cancelEditing();
     // The current cell on the record set's current row, in the column last used (after a reload).
     void followCursor();
+    // Opens the editor of `index` again holding `typed`, once the refusal is dealt with.
+    void reopenWith(const QModelIndex& index, const QString& typed);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
