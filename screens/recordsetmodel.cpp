@@ -213,6 +213,14 @@ bool RecordSetModel::pendingTyped() const {
     return false;
 }
 
+bool RecordSetModel::anythingTyped() const {
+    if (!rs_ || !rs_->active()) return false;
+    if (!rs_->deletedRows().empty()) return true;
+    for (const auto& r : rs_->rows())
+        if (r.state != RowState::Unchanged) return true;
+    return pendingTyped();
+}
+
 bool RecordSetModel::moveTo(int row) {
     if (!rs_ || !rs_->active()) return false;
     const int from = currentRow();

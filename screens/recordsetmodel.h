@@ -84,6 +84,9 @@ public:
     bool blankNewRow() const;
     // A row being appended or edited holds something typed.
     bool pendingTyped() const;
+    // Rows changed, added or deleted, or something typed in the row being edited; a
+    // row only put in edit mode, or a new row left blank, is no change.
+    bool anythingTyped() const;
 
     // The row of the record set's current record (the row being appended counts), -1 without one.
     int currentRow() const;

@@ -270,7 +270,8 @@ void GridRegister::AlterarClick() {
 }
 
 bool GridRegister::hasChanges() const {
-    return table_.active() && (table_.changeCount() > 0 || table_.mode() != RecordSet::Mode::Browse);
+    // The row "&Alterar" put in edit mode is no change until something is typed in it.
+    return model_->anythingTyped();
 }
 
 bool GridRegister::save() {
@@ -637,7 +638,7 @@ QStringList MasterRegister::fieldTexts() const {
 bool MasterRegister::hasChanges() const {
     if (fieldTexts() != typedFrom_) return true;
     for (const Detail& d : details_)
-        if (d.rs->active() && (d.rs->changeCount() > 0 || d.model->pendingTyped())) return true;
+        if (d.model->anythingTyped()) return true;
     return false;
 }
 

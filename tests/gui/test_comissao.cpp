@@ -389,7 +389,11 @@ TEST_F(ComissaoTest, EscapeAndTheCloseBoxAskBeforeDroppingWhatWasTyped) {
         sink.shown.clear();
         sink.answers = {c.yes};
         auto f = open();
+        // A commission without members: the blank member row offered is nothing typed.
+        QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                          f->DBGrid1->visualRect(f->comModel()->index(1, 0)).center());
         f->btnAlterar->click();
+        ASSERT_EQ(f->memModel()->rowCount(), 1);
         if (c.typed) {
             f->DBEdit2->setFocus();
             QTest::keyClicks(f->DBEdit2, "9");
@@ -406,8 +410,8 @@ TEST_F(ComissaoTest, EscapeAndTheCloseBoxAskBeforeDroppingWhatWasTyped) {
         EXPECT_EQ(f->editMode(), !dropped);
         EXPECT_EQ(f->isVisible(), !(dropped && c.closeBox));
         if (f->isVisible()) {
-            EXPECT_EQ(f->DBEdit2->text(), dropped ? "0152007" : "01520079");
+            EXPECT_EQ(f->DBEdit2->text(), dropped ? "0412006" : "04120069");
         }
-        EXPECT_EQ(query("select PORTARIA from COMISSAO where CODCOMISS = 1"), "0152007\n");
+        EXPECT_EQ(query("select PORTARIA from COMISSAO where CODCOMISS = 3"), "0412006\n");
     }
 }

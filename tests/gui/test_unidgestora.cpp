@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -497,5 +498,23 @@ TEST_F(UnidGestoraTest, CnpjCellTakesDigitsThroughItsMaskAndSaysWrongCheckDigits
             EXPECT_EQ(cell(*f, 0, Cgc), QString::fromLatin1(c.edited));
         }
         db.exec("update TABEMPRESA set CGC = '' where EMPRESA = 1; commit;");
+    }
+}
+
+// With nothing typed, Escape and the close box leave edit mode without a question.
+TEST_F(UnidGestoraTest, EscapeWithNothingTypedLeavesEditModeWithoutAsking) {
+    const std::vector<std::pair<const char*, std::function<void(TFrmUnidGestora&)>>> ways = {
+        {"close box", [](TFrmUnidGestora& f) { f.close(); }},
+        {"Escape", [](TFrmUnidGestora& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        auto f = open();
+        QTest::mouseClick(f->Alterar, Qt::LeftButton);
+        leave(*f);
+        EXPECT_TRUE(shown.empty()) << sink.texts();
+        EXPECT_TRUE(f->isVisible());
+        expectMode(*f, false);
     }
 }
