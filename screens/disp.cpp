@@ -280,11 +280,10 @@ void TFrmDisp::build() {
     // The agreement's name beside its key.
     lblConvenio = new QLabel(conv);
     lblConvenio->setObjectName(QStringLiteral("lblConvenio"));
+    // The name takes the room the row leaves, however long it is.
+    lblConvenio->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     convRow->addWidget(lblConvenio, 1);
-    connect(DBEdit7, &QLineEdit::textChanged, this, [this](const QString& key) {
-        const auto it = agreements_.find(key.trimmed());
-        lblConvenio->setText(it == agreements_.end() ? QString() : it->second);
-    });
+    connect(DBEdit7, &QLineEdit::textChanged, this, &TFrmDisp::showAgreementName);
     convRow->addStretch();
     {
         auto* l = new QLabel(QString::fromUtf8("Convênio"), TabCadastro);
@@ -654,7 +653,16 @@ void TFrmDisp::DBEdit7Exit() {
     if (!found) SpeedButton2Click();
 }
 
+void TFrmDisp::showAgreementName() {
+    const auto it = agreements_.find(DBEdit7->text().trimmed());
+    const QString name = it == agreements_.end() ? QString() : it->second;
+    // A name longer than the room is cut with "…"; the tip shows it whole.
+    lblConvenio->setToolTip(name);
+    lblConvenio->setText(lblConvenio->fontMetrics().elidedText(name, Qt::ElideRight, lblConvenio->width()));
+}
+
 bool TFrmDisp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblConvenio && event->type() == QEvent::Resize) showAgreementName();
     if (event->type() == QEvent::FocusOut && watched == DBEdit7 &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {

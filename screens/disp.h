@@ -89,6 +89,8 @@ protected:
 private:
     void build();
     Dates dates() const;
+    // The name of the agreement typed, beside its key.
+    void showAgreementName();
 
     RecordSet CdsPart_{"CdsPart"};
     RecordSet CdsCert_{"CdsCert"};

@@ -577,6 +577,14 @@ TEST_F(DispTest, NamesStandBesideTheirCodes) {
     EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), "SILVA & FILHOS");
     f->DBEdit7->setText("9");
     EXPECT_EQ(f->lblConvenio->text(), "");
+    // A name longer than the room beside the key is cut there and shown whole in its tip.
+    const QString longName = QString(30, QLatin1Char('A')) + QString(30, QLatin1Char('Z'));
+    db.exec("update CADCONV set NOME = '" + longName.toStdString() + "' where CONVENIO = 1; commit;");
+    auto g = open();
+    selectRow(g->DBGrid1, 1);
+    EXPECT_EQ(g->lblConvenio->toolTip(), longName);
+    EXPECT_LE(g->lblConvenio->fontMetrics().horizontalAdvance(g->lblConvenio->text()), g->lblConvenio->width());
+    EXPECT_TRUE(g->lblConvenio->text().startsWith(QLatin1String("AAAA"))) << g->lblConvenio->text().toStdString();
 }
 
 // "CPF Responsável" takes digits through its mask and keeps them as digits; a CPF whose
