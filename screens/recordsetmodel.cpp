@@ -492,6 +492,11 @@ void RecordSetView::followCursor() {
     setCurrentIndex(model_->index(row, std::clamp(column_, 0, std::max(model_->columnCount() - 1, 0))));
 }
 
+bool RecordSetView::editorTyped() const {
+    const auto* e = qobject_cast<const QLineEdit*>(openEditor());
+    return e && e->isModified();
+}
+
 void RecordSetView::reopenWith(const QModelIndex& index, const QString& typed) {
     const QPersistentModelIndex at(index);
     QMetaObject::invokeMethod(
@@ -501,7 +506,10 @@ void RecordSetView::reopenWith(const QModelIndex& index, const QString& typed) {
             if (!at.isValid() || !model_ || !model_->editable() || state() == QAbstractItemView::EditingState) return;
             setCurrentIndex(at);
             edit(at);
-            if (auto* e = qobject_cast<QLineEdit*>(indexWidget(at))) e->setText(typed);
+            if (auto* e = qobject_cast<QLineEdit*>(indexWidget(at))) {
+                e->setText(typed);
+                e->setModified(true);
+            }
         },
         Qt::QueuedConnection);
 }

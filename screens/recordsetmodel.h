@@ -179,6 +179,8 @@ public:
     void cancelEditing();
     // The current cell on the record set's current row, in the column last used (after a reload).
     void followCursor();
+    // A cell editor is open with something typed in it.
+    bool editorTyped() const;
     // Opens the editor of `index` again holding `typed`, once the refusal is dealt with.
     void reopenWith(const QModelIndex& index, const QString& typed);
 

@@ -271,7 +271,7 @@ void GridRegister::AlterarClick() {
 
 bool GridRegister::hasChanges() const {
     // The row "&Alterar" put in edit mode is no change until something is typed in it.
-    return model_->anythingTyped();
+    return model_->anythingTyped() || DBGrid1->editorTyped();
 }
 
 bool GridRegister::save() {
@@ -638,7 +638,7 @@ QStringList MasterRegister::fieldTexts() const {
 bool MasterRegister::hasChanges() const {
     if (fieldTexts() != typedFrom_) return true;
     for (const Detail& d : details_)
-        if (d.model->anythingTyped()) return true;
+        if (d.model->anythingTyped() || d.grid->editorTyped()) return true;
     return false;
 }
 

@@ -501,20 +501,41 @@ TEST_F(UnidGestoraTest, CnpjCellTakesDigitsThroughItsMaskAndSaysWrongCheckDigits
     }
 }
 
-// With nothing typed, Escape and the close box leave edit mode without a question.
-TEST_F(UnidGestoraTest, EscapeWithNothingTypedLeavesEditModeWithoutAsking) {
-    const std::vector<std::pair<const char*, std::function<void(TFrmUnidGestora&)>>> ways = {
-        {"close box", [](TFrmUnidGestora& f) { f.close(); }},
-        {"Escape", [](TFrmUnidGestora& f) { QTest::keyClick(f.DBGrid1, Qt::Key_Escape); }},
+// With nothing typed, Escape and the close box leave edit mode without a question; a
+// value still being typed in its cell is something typed (the close box asks, and "No"
+// keeps it).
+TEST_F(UnidGestoraTest, EscapeAndTheCloseBoxAskOnlyWhenSomethingWasTyped) {
+    struct Case {
+        const char* name;
+        bool closeBox;
+        const char* typing;  // left open in the address cell; nullptr: nothing
     };
-    for (const auto& [name, leave] : ways) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"close box", true, nullptr},
+        {"Escape", false, nullptr},
+        {"close box, a cell being typed", true, "RUA D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         shown.clear();
+        sink.answer = false;
         auto f = open();
         QTest::mouseClick(f->Alterar, Qt::LeftButton);
-        leave(*f);
-        EXPECT_TRUE(shown.empty()) << sink.texts();
+        if (c.typing) type(*f, 0, Endereco, QString::fromLatin1(c.typing));
+        if (c.closeBox)
+            f->close();
+        else
+            QTest::keyClick(f->DBGrid1, Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());
-        expectMode(*f, false);
+        if (c.typing) {
+            ASSERT_EQ(shown.size(), 1u) << sink.texts();
+            EXPECT_TRUE(shown[0].question);
+            expectMode(*f, true);
+            f->DBGrid1->finishEditing();
+            EXPECT_EQ(cell(*f, 0, Endereco), QString::fromLatin1(c.typing));
+        } else {
+            EXPECT_TRUE(shown.empty()) << sink.texts();
+            expectMode(*f, false);
+        }
     }
 }
