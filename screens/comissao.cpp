@@ -99,7 +99,7 @@ void TFrmComissao::build() {
               -1);
 
     memModel_ = new RecordSetModel({{"NOME", QStringLiteral("Nome")},
-                                    {"CPF", QStringLiteral("CPF")},
+                                    {"CPF", QStringLiteral("CPF"), 0, TaxId::Cpf},
                                     {"CARGO", QString::fromUtf8("Qualificação")},
                                     {"FORMACAO_PROF", QString::fromUtf8("Formação")}},
                                    this);

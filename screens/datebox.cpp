@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace tcese::screens {
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
@@ -38,6 +40,15 @@ void DateBox::setDate(const std::optional<Date>& d) {
     setCursorPosition(0);
 }
 
+QDate DateBox::emptyBoxDate() const {
+    // Today's day and month in the year the database keeps: a database of a past year
+    // is filled in with that year's dates.
+    const QDate today = QDate::currentDate();
+    if (fiscalYear_ <= 0 || fiscalYear_ == today.year()) return today;
+    const QDate month(fiscalYear_, today.month(), 1);
+    return month.addDays(std::min(today.day(), month.daysInMonth()) - 1);
+}
+
 void DateBox::showCalendar() {
     if (!isEnabled() || isReadOnly()) return;
     if (!calendar_) {
@@ -53,7 +64,7 @@ void DateBox::showCalendar() {
     if (const auto d = date())
         calendar_->setSelectedDate(QDate(int(d->year()), int(unsigned(d->month())), int(unsigned(d->day()))));
     else
-        calendar_->setSelectedDate(QDate::currentDate());
+        calendar_->setSelectedDate(emptyBoxDate());
     calendar_->move(mapToGlobal(QPoint(0, height())));
     calendar_->show();
 }

@@ -8,6 +8,7 @@
 #include "data/datetime.h"
 
 class QCalendarWidget;
+class QDate;
 
 namespace tcese::screens {
 
@@ -23,12 +24,18 @@ public:
     // Blank or a real date.
     bool isValidInput() const { return isBlank() || date().has_value(); }
 
+    // The year the calendar opens in while the box is empty (the database's fiscal
+    // year); 0 for the current one.
+    void setFiscalYear(int year) { fiscalYear_ = year; }
     void showCalendar();
     // The calendar once it was first opened.
     QCalendarWidget* calendar() const { return calendar_; }
 
 private:
+    QDate emptyBoxDate() const;
+
     QCalendarWidget* calendar_ = nullptr;
+    int fiscalYear_ = 0;
 };
 
 }  // namespace tcese::screens

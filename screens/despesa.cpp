@@ -1,11 +1,12 @@
 #include "screens/despesa.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "engine/courttables.h"
 
 #include "screens/pesdespesa.h"
+#include "ui/messagesink.h"
 
 namespace tcese::screens {
 
@@ -62,7 +63,9 @@ void TFrmDespesa::sizeColumns() {
 
 void TFrmDespesa::lookup() {
     TFrmPesDespesa dialog(table_, ini_, sink_, this);
-    dialog.exec();
+    // A deactivated code picked there was agreed to there.
+    if (dialog.exec() == QDialog::Accepted && table_.recordCount() > 0)
+        agreed_.insert(table_.field("BALCO_TCE").asString());
 }
 
 bool TFrmDespesa::save() {
@@ -73,17 +76,29 @@ bool TFrmDespesa::save() {
     } catch (const std::exception&) {
         return GridRegister::save();  // without the table, nothing to check against
     }
-    std::set<std::string> codes;
-    for (court.first(); !court.eof(); court.next()) codes.insert(court.field("CODRE").asString());
+    std::map<std::string, std::string> deactivated;  // by code, the year it was deactivated (blank if never)
+    for (court.first(); !court.eof(); court.next())
+        deactivated[court.field("CODRE").asString()] = court.field("ANO_DESATIVA").asString();
     const int editing = table_.mode() == RecordSet::Mode::Edit ? table_.recNo() - 1 : -1;
     for (int r = 0; r < table_.recordCount(); ++r) {
         if (r != editing && table_.rows()[static_cast<std::size_t>(r)].state == RowState::Unchanged) continue;
         const QString code = model_->index(r, ColBalcoTce).data().toString().trimmed();
-        if (code.isEmpty() || codes.count(code.toStdString())) continue;
+        if (code.isEmpty()) continue;
+        const auto it = deactivated.find(code.toStdString());
+        if (it != deactivated.end() &&
+            (QString::fromStdString(it->second).trimmed().isEmpty() || agreed_.count(it->first)))
+            continue;
         DBGrid1->setCurrentIndex(model_->index(r, ColBalcoTce));
-        showError(QStringLiteral("O Código da Despesa %1 não existe na tabela de despesas do TCE/SE (%2).")
-                      .arg(code, QString::fromLatin1(kDespesaTable.data(), kDespesaTable.size())));
-        return false;
+        if (it == deactivated.end()) {
+            showError(QStringLiteral("O Código da Despesa %1 não existe na tabela de despesas do TCE/SE (%2).")
+                          .arg(code, QString::fromLatin1(kDespesaTable.data(), kDespesaTable.size())));
+            return false;
+        }
+        // Deactivated: taken only when the user says so, as in the lookup.
+        if (!sink_.ask(this, QStringLiteral("Atenção"),
+                       deactivatedExpenseQuestion(code, QString::fromStdString(it->second))))
+            return false;
+        agreed_.insert(it->first);
     }
     return GridRegister::save();
 }

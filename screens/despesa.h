@@ -2,6 +2,8 @@
 // The expense-element mapping screen: every appropriation record (ficha) of DESDIS
 // gets the court's expense code in BALCO_TCE, typed or picked in TFrmPesDespesa.
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "screens/register.h"
 
@@ -37,6 +39,8 @@ protected:
 
 private:
     std::filesystem::path ini_;
+    // Deactivated codes the user agreed to use.
+    std::set<std::string> agreed_;
 };
 
 }  // namespace tcese::screens

@@ -78,7 +78,7 @@ public:
         text.remove(QLatin1Char('_'));
         bool anyDigit = false;
         for (QChar c : text) anyDigit = anyDigit || c.isDigit();
-        model->setData(index, anyDigit ? text : QString(), Qt::EditRole);
+        commit(anyDigit ? text : QString(), model, index);
     }
 };
 
@@ -250,7 +250,10 @@ void TFrmDisp::build() {
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton2->setToolTip(QString::fromUtf8("Pesquisar Convênio"));
-    edtCpfResp = edit("CPF_RESP", "edtCpfResp");
+    edtCpfResp = new TaxIdBox(TaxId::Cpf, TabCadastro);
+    edtCpfResp->setObjectName(QStringLiteral("edtCpfResp"));
+    bind(edtCpfResp, "CPF_RESP");
+    watch(edtCpfResp, QString::fromUtf8("CPF Responsável"));
     edtNomeResp = edit("NOME_RESP", "edtNomeResp");
     edtCargoResp = edit("CARGO_RESP", "edtCargoResp");
     edtDescrResp = edit("DESCR_RESP", "edtDescrResp");
@@ -277,11 +280,10 @@ void TFrmDisp::build() {
     // The agreement's name beside its key.
     lblConvenio = new QLabel(conv);
     lblConvenio->setObjectName(QStringLiteral("lblConvenio"));
+    // The name takes the room the row leaves, however long it is.
+    lblConvenio->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     convRow->addWidget(lblConvenio, 1);
-    connect(DBEdit7, &QLineEdit::textChanged, this, [this](const QString& key) {
-        const auto it = agreements_.find(key.trimmed());
-        lblConvenio->setText(it == agreements_.end() ? QString() : it->second);
-    });
+    connect(DBEdit7, &QLineEdit::textChanged, this, &TFrmDisp::showAgreementName);
     convRow->addStretch();
     {
         auto* l = new QLabel(QString::fromUtf8("Convênio"), TabCadastro);
@@ -413,7 +415,6 @@ void TFrmDisp::showRecord() {
                                                                                  {edtNumComissao, "NUM_COMISSAO"},
                                                                                  {edtObjeto, "OBJETO"},
                                                                                  {edtVeicPubl, "VEIC_PUBL"},
-                                                                                 {edtCpfResp, "CPF_RESP"},
                                                                                  {edtNomeResp, "NOME_RESP"},
                                                                                  {edtCargoResp, "CARGO_RESP"},
                                                                                  {edtDescrResp, "DESCR_RESP"},
@@ -426,6 +427,7 @@ void TFrmDisp::showRecord() {
     edtNumDisp->setText(text("NUMDISP"));
     edtNumDisp->setCursorPosition(0);  // typing starts at the first digit of the mask
     DBEdit7->setText(text("NUMCONV"));
+    edtCpfResp->setStored(text("CPF_RESP"));
     // The amount as currency: two decimals and a decimal comma.
     edtValor->setText(amountText(text("VALOR")));
     showDates(dates(), anyRecord());
@@ -536,7 +538,7 @@ void TFrmDisp::storeRecord() {
     setText("VALOR", qs(parseAmount(edtValor->text()).value_or(std::string())));
     setText("VEIC_PUBL", edtVeicPubl->text());
     setText("NUMCONV", DBEdit7->text().trimmed());
-    setText("CPF_RESP", edtCpfResp->text());
+    setText("CPF_RESP", edtCpfResp->stored());
     setText("NOME_RESP", edtNomeResp->text());
     setText("CARGO_RESP", edtCargoResp->text());
     setText("DESCR_RESP", edtDescrResp->text());
@@ -651,7 +653,16 @@ void TFrmDisp::DBEdit7Exit() {
     if (!found) SpeedButton2Click();
 }
 
+void TFrmDisp::showAgreementName() {
+    const auto it = agreements_.find(DBEdit7->text().trimmed());
+    const QString name = it == agreements_.end() ? QString() : it->second;
+    // A name longer than the room is cut with "…"; the tip shows it whole.
+    lblConvenio->setToolTip(name);
+    lblConvenio->setText(lblConvenio->fontMetrics().elidedText(name, Qt::ElideRight, lblConvenio->width()));
+}
+
 bool TFrmDisp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblConvenio && event->type() == QEvent::Resize) showAgreementName();
     if (event->type() == QEvent::FocusOut && watched == DBEdit7 &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {

@@ -61,7 +61,7 @@ public:
     QLineEdit* DBEdit7 = nullptr;  // "Convênio"
     QToolButton* SpeedButton2 = nullptr;
     QLabel* lblConvenio = nullptr;  // the agreement's name
-    QLineEdit* edtCpfResp = nullptr;
+    TaxIdBox* edtCpfResp = nullptr;
     QLineEdit* edtNomeResp = nullptr;
     QLineEdit* edtCargoResp = nullptr;
     QLineEdit* edtDescrResp = nullptr;
@@ -89,6 +89,8 @@ protected:
 private:
     void build();
     Dates dates() const;
+    // The name of the agreement typed, beside its key.
+    void showAgreementName();
 
     RecordSet CdsPart_{"CdsPart"};
     RecordSet CdsCert_{"CdsCert"};

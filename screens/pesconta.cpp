@@ -116,12 +116,16 @@ TFrmPesDespesa::TFrmPesDespesa(RecordSet& despesa, fs::path iniFile, ui::Message
                    true},
                   {kDespesaTable, {"CODRE", "NOMRE"}, "CODRE", "BALCO_TCE", 3}) {}
 
+QString deactivatedExpenseQuestion(const QString& code, const QString& year) {
+    return QStringLiteral("O Código da Despesa ") + code + QStringLiteral(" foi desativada em ") + year +
+           QStringLiteral(" !\rDeseja Continuar?");
+}
+
 bool TFrmPesDespesa::accepted() {
     const QString deactivated = qs(CdsPes_.field("ANO_DESATIVA").asString());
     if (deactivated.trimmed().isEmpty()) return true;
     return sink_.ask(this, QStringLiteral("Atenção"),
-                     QStringLiteral("O Código da Despesa ") + qs(CdsPes_.field("CODRE").asString()) +
-                         QStringLiteral(" foi desativada em ") + deactivated + QStringLiteral(" !\rDeseja Continuar?"));
+                     deactivatedExpenseQuestion(qs(CdsPes_.field("CODRE").asString()), deactivated));
 }
 
 }  // namespace tcese::screens

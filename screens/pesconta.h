@@ -64,6 +64,9 @@ protected:
     void write(const std::string& code) override;
 };
 
+// The question before a deactivated expense code is taken, picked or typed.
+QString deactivatedExpenseQuestion(const QString& code, const QString& year);
+
 class TFrmPesDespesa : public CourtLookup {
     Q_OBJECT
 public:

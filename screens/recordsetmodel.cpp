@@ -108,6 +108,11 @@ int RecordSetModel::fieldIndexOf(int column) const {
     return fieldIndex_[static_cast<std::size_t>(column)];
 }
 
+TaxId RecordSetModel::taxId(int column) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return TaxId::None;
+    return columns_[static_cast<std::size_t>(column)].taxId;
+}
+
 const FieldDef* RecordSetModel::fieldDef(int column) const {
     const int f = fieldIndexOf(column);
     return f < 0 ? nullptr : &rs_->fields()[static_cast<std::size_t>(f)];
@@ -208,6 +213,14 @@ bool RecordSetModel::pendingTyped() const {
     return false;
 }
 
+bool RecordSetModel::anythingTyped() const {
+    if (!rs_ || !rs_->active()) return false;
+    if (!rs_->deletedRows().empty()) return true;
+    for (const auto& r : rs_->rows())
+        if (r.state != RowState::Unchanged) return true;
+    return pendingTyped();
+}
+
 bool RecordSetModel::moveTo(int row) {
     if (!rs_ || !rs_->active()) return false;
     const int from = currentRow();
@@ -252,7 +265,8 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole: {
             // The record being edited shows its pending values.
             const bool pending = rs_->mode() != RecordSet::Mode::Browse && index.row() == currentRow();
-            return cellText(def, pending ? rs_->field(f).value() : rs_->valueAt(index.row(), f));
+            const QString text = cellText(def, pending ? rs_->field(f).value() : rs_->valueAt(index.row(), f));
+            return role == Qt::DisplayRole ? taxIdText(taxId(index.column()), text) : text;
         }
         case Qt::TextAlignmentRole:
             return isNumeric(def.type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -312,7 +326,22 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
             }
         }
         Field field = rs_->field(f);
-        if (text.isEmpty()) {
+        const TaxId kind = taxId(index.column());
+        if (kind != TaxId::None) {
+            // The digits are stored; a number whose digits did not change stays as it was.
+            const QString before = qs(field.asString());
+            const QString stored = taxIdToStore(text, before);
+            if (stored.isEmpty())
+                field.setNull();
+            else
+                field.setAsString(stored.toStdString());
+            // Only a number typed anew is said.
+            if (stored != before)
+                if (const QString warning =
+                        taxIdWarning(kind, columns_[static_cast<std::size_t>(index.column())].title, stored);
+                    !warning.isEmpty())
+                    emit dataWarning(warning);
+        } else if (text.isEmpty()) {
             field.setNull();
         } else if (fractional(field.def().type)) {
             const auto plain = parseAmount(text);
@@ -383,8 +412,35 @@ QWidget* RecordSetDelegate::createEditor(QWidget* parent, const QStyleOptionView
             const QString allowed = fractional(def->type) ? QStringLiteral("-?[0-9.,]*") : QStringLiteral("-?[0-9]*");
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), edit));
         }
+        // A CPF or CNPJ takes digits only; the mask shows the punctuation.
+        if (const TaxId kind = m->taxId(index.column());
+            kind != TaxId::None && fitsTaxIdMask(kind, m->data(index, Qt::EditRole).toString()))
+            edit->setInputMask(taxIdMask(kind));
     }
     return edit;
+}
+
+void RecordSetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (!e) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QString text = index.data(Qt::EditRole).toString();
+    // A mask is filled with the digits; its own punctuation goes between them.
+    e->setText(e->inputMask().isEmpty() ? text : digitsOf(text));
+}
+
+void RecordSetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        commit(e->text(), model, index);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void RecordSetDelegate::commit(const QString& text, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (model->setData(index, text, Qt::EditRole)) return;
+    if (auto* view = qobject_cast<RecordSetView*>(parent())) view->reopenWith(index, text);
 }
 
 // ---- RecordSetView --------------------------------------------------------
@@ -434,6 +490,28 @@ void RecordSetView::followCursor() {
     const int row = model_->currentRow();
     if (row < 0) return;
     setCurrentIndex(model_->index(row, std::clamp(column_, 0, std::max(model_->columnCount() - 1, 0))));
+}
+
+bool RecordSetView::editorTyped() const {
+    const auto* e = qobject_cast<const QLineEdit*>(openEditor());
+    return e && e->isModified();
+}
+
+void RecordSetView::reopenWith(const QModelIndex& index, const QString& typed) {
+    const QPersistentModelIndex at(index);
+    QMetaObject::invokeMethod(
+        this,
+        [this, at, typed] {
+            // Gone with a reload, or the grid left edit mode meanwhile.
+            if (!at.isValid() || !model_ || !model_->editable() || state() == QAbstractItemView::EditingState) return;
+            setCurrentIndex(at);
+            edit(at);
+            if (auto* e = qobject_cast<QLineEdit*>(indexWidget(at))) {
+                e->setText(typed);
+                e->setModified(true);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordSetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/recordset.h"
+#include "screens/taxid.h"
 
 namespace tcese::screens {
 
@@ -58,7 +59,8 @@ QString amountError(const QString& title, const QString& typed);
 struct GridColumn {
     std::string field;
     QString title;
-    int maxLength = 0;  // characters a cell takes; 0: as many as the field holds
+    int maxLength = 0;          // characters a cell takes; 0: as many as the field holds
+    TaxId taxId = TaxId::None;  // a CPF or CNPJ: typed through its mask, stored as digits
 };
 
 class RecordSetModel : public QAbstractTableModel {
@@ -82,12 +84,17 @@ public:
     bool blankNewRow() const;
     // A row being appended or edited holds something typed.
     bool pendingTyped() const;
+    // Rows changed, added or deleted, or something typed in the row being edited; a
+    // row only put in edit mode, or a new row left blank, is no change.
+    bool anythingTyped() const;
 
     // The row of the record set's current record (the row being appended counts), -1 without one.
     int currentRow() const;
     // Moves the cursor to `row`, posting a pending edit first; a failed post emits
     // dataError and leaves the cursor where it was.
     bool moveTo(int row);
+    // Whether a column holds a CPF or CNPJ.
+    TaxId taxId(int column) const;
     // The field of a column, nullptr when the record set lacks it.
     const FieldDef* fieldDef(int column) const;
     // The most characters a cell of `column` takes: the column's own limit, else the
@@ -115,6 +122,8 @@ public:
 
 signals:
     void dataError(const QString& message);
+    // A value was taken but is likely wrong (a CPF whose check digits fail).
+    void dataWarning(const QString& message);
 
 private:
     int fieldIndexOf(int column) const;
@@ -141,6 +150,12 @@ public:
     // Room for the text as it is drawn (bold included).
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    // Writes `text` into the cell; a text refused comes back in the cell's editor for correction.
+    void commit(const QString& text, QAbstractItemModel* model, const QModelIndex& index) const;
 
 private:
     DrawColumnCell draw_;
@@ -164,6 +179,10 @@ public:
     void cancelEditing();
     // The current cell on the record set's current row, in the column last used (after a reload).
     void followCursor();
+    // A cell editor is open with something typed in it.
+    bool editorTyped() const;
+    // Opens the editor of `index` again holding `typed`, once the refusal is dealt with.
+    void reopenWith(const QModelIndex& index, const QString& typed);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

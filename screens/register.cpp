@@ -95,6 +95,20 @@ void RegisterScreen::watch(RecordSetModel* model) {
         pendingError_ = text;
         QTimer::singleShot(0, this, [this] { showPendingError(); });
     });
+    connect(model, &RecordSetModel::dataWarning, this, [this](const QString& text) { warnLater(text); });
+}
+
+void RegisterScreen::watch(TaxIdBox* box, const QString& title) {
+    connect(box, &QLineEdit::editingFinished, this, [this, box, title] {
+        if (!editMode_) return;
+        if (const QString warning = box->newWarning(title); !warning.isEmpty()) warnLater(warning);
+    });
+}
+
+void RegisterScreen::warnLater(const QString& text) {
+    // Said once the box or the cell has been left; the value stays as typed.
+    QMetaObject::invokeMethod(
+        this, [this, text] { sink_.show(this, MessageKind::Warning, text); }, Qt::QueuedConnection);
 }
 
 bool RegisterScreen::showPendingError() {
@@ -256,7 +270,8 @@ void GridRegister::AlterarClick() {
 }
 
 bool GridRegister::hasChanges() const {
-    return table_.active() && (table_.changeCount() > 0 || table_.mode() != RecordSet::Mode::Browse);
+    // The row "&Alterar" put in edit mode is no change until something is typed in it.
+    return model_->anythingTyped() || DBGrid1->editorTyped();
 }
 
 bool GridRegister::save() {
@@ -447,8 +462,22 @@ void MasterRegister::buildActions() {
     setButtons(false);
 }
 
+int MasterRegister::fiscalYear() {
+    try {
+        dm_.Conexao.open(dm_.CdsAux, "SELECT FIRST 1 MEXER FROM CADCLI");
+        if (dm_.CdsAux.recordCount() == 0) return 0;
+        bool ok = false;
+        const int year = qs(dm_.CdsAux.field("MEXER").asString()).trimmed().toInt(&ok);
+        return ok && year >= 1900 && year <= 9999 ? year : 0;
+    } catch (const std::exception&) {
+        return 0;  // without it the calendars open on today
+    }
+}
+
 void MasterRegister::FormShow() {
     BloqueiaCampos(this);
+    const int year = fiscalYear();
+    for (DateBox* d : findChildren<DateBox*>()) d->setFiscalYear(year);
     beforeOpen();
     openList();
     setButtons(false);
@@ -609,7 +638,7 @@ QStringList MasterRegister::fieldTexts() const {
 bool MasterRegister::hasChanges() const {
     if (fieldTexts() != typedFrom_) return true;
     for (const Detail& d : details_)
-        if (d.rs->active() && (d.rs->changeCount() > 0 || d.model->pendingTyped())) return true;
+        if (d.model->anythingTyped() || d.grid->editorTyped()) return true;
     return false;
 }
 

@@ -65,6 +65,10 @@ protected:
 
     // A value a grid of `model` refused is reported once the grid is done with its editor.
     void watch(RecordSetModel* model);
+    // A CPF or CNPJ typed in `box` (the field `title`) with wrong check digits is said when the box is left.
+    void watch(TaxIdBox* box, const QString& title);
+    // A warning shown once the event that gave it is done.
+    void warnLater(const QString& text);
     // Shows the refused value not yet shown; true when there was one.
     bool showPendingError();
     void clearPendingError() { pendingError_.clear(); }
@@ -285,6 +289,8 @@ protected:
     QStringList typedFrom_;  // the fields when the edit began
 
 private:
+    // The year the database keeps (CADCLI.MEXER); 0 when it cannot be read.
+    int fiscalYear();
     void enterEditMode(bool inserting);
     void leaveEditMode();
     void setButtons(bool edit);

@@ -12,7 +12,7 @@ enum Column { ColEmpresa, ColCgc, ColNome, ColEndereco, ColBairro, ColCep, ColFo
 
 std::vector<GridColumn> unidColumns() {
     return {{"EMPRESA", QString::fromUtf8("Cód. Entidade")},
-            {"CGC", QStringLiteral("CNPJ"), 18},
+            {"CGC", QStringLiteral("CNPJ"), 18, TaxId::Cnpj},
             {"NOME", QStringLiteral("Nome")},
             {"ENDERECO", QString::fromUtf8("Endereço"), 60},
             {"BAIRRO", QStringLiteral("Bairro"), 60},

@@ -97,6 +97,12 @@ inline void typeInCell(screens::RecordSetView* grid, int row, int col, const QSt
     if (commit) QTest::keyClick(editor, Qt::Key_Return);
 }
 
+// Lets the queued work of the screen run: Enter writes a cell after the key is
+// handled, and what is said about the value comes after that.
+inline void runQueued() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
 // The rows a query gives, fields joined by "|", a line each.
 inline std::string queryRows(DataModule& dm, const std::string& sql) {
     RecordSet rs;

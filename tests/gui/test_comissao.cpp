@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,7 +100,7 @@ TEST_F(ComissaoTest, NewCommissionTakesTheNextCodeAndItsMembersOneAndTwo) {
     f->edtDtIniVige->setText("10/03/2007");
     f->edtDtIniPi->setText("12/03/2007");
     typeInCell(f->DBGrid2, 0, Nome, QString::fromUtf8("JOSÉ"));
-    typeInCell(f->DBGrid2, 0, Cpf, "11");
+    typeInCell(f->DBGrid2, 0, Cpf, "11144477735");
     QTest::keyClick(f->DBGrid2, Qt::Key_Down);
     typeInCell(f->DBGrid2, 1, Nome, QString::fromUtf8("CONCEIÇÃO"), false);
     f->Confirmar->click();
@@ -323,4 +324,94 @@ TEST_F(ComissaoTest, ListShowsTheTypeAndF2DeletesTheMember) {
     EXPECT_EQ(f->memModel()->rowCount(), 2);
     f->Confirmar->click();
     EXPECT_EQ(query("select NOME from MEMBROS where CODCOMISS = 1 order by CODIGO"), "BRUNO\nCARLA\n");
+}
+
+// A member's CPF is typed through its mask and stored as its digits, as ComMemb.txt
+// writes it; wrong check digits are said naming the column, and the CPF is kept.
+TEST_F(ComissaoTest, MemberCpfIsStoredAsDigitsAndWrongCheckDigitsAreSaid) {
+    auto f = open();
+    f->btnAlterar->click();
+    typeInCell(f->DBGrid2, 0, Cpf, "111a44477735");  // the letter never gets in
+    runQueued();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(f->memModel()->index(0, Cpf).data().toString(), "111.444.777-35");
+    typeInCell(f->DBGrid2, 1, Cpf, "11144477745");
+    runQueued();
+    ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+    EXPECT_EQ(sink.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(sink.shown[0].text,
+              QString::fromUtf8("O CPF 111.444.777-45 do campo \"CPF\" tem os dígitos verificadores errados. "
+                                "Confira o número."));
+    sink.shown.clear();
+    f->Confirmar->click();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(query("select NOME, CPF from MEMBROS where CODCOMISS = 1 order by CODIGO"),
+              "CARLA|3\nANA|11144477735\nBRUNO|11144477745\n");
+}
+
+// An empty date box opens its calendar in the year the database keeps, not today's;
+// a box with a date opens on it.
+TEST_F(ComissaoTest, CalendarOfAnEmptyDateOpensInTheDatabaseYear) {
+    db.exec("insert into CADCLI (MEXER) values ('2007'); commit;");
+    auto f = open();
+    f->btnAlterar->click();
+    f->edtData->showCalendar();
+    ASSERT_NE(f->edtData->calendar(), nullptr);
+    EXPECT_EQ(f->edtData->calendar()->selectedDate(), QDate(2007, 3, 1));
+    f->edtData->calendar()->hide();
+    f->edtDtFimVige->showCalendar();
+    ASSERT_NE(f->edtDtFimVige->calendar(), nullptr);
+    EXPECT_EQ(f->edtDtFimVige->calendar()->selectedDate().year(), 2007);
+    EXPECT_EQ(f->edtDtFimVige->calendar()->selectedDate().month(), QDate::currentDate().month());
+    f->edtDtFimVige->calendar()->hide();
+}
+
+// Escape and the close box ask before they drop what was typed; "No" keeps it, "Yes"
+// drops it (Escape returns to browse mode, the close box closes). With nothing typed
+// they do not ask.
+TEST_F(ComissaoTest, EscapeAndTheCloseBoxAskBeforeDroppingWhatWasTyped) {
+    struct Case {
+        const char* name;
+        bool closeBox;
+        bool typed;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"Escape, No", false, true, false},
+        {"Escape, Yes", false, true, true},
+        {"Escape, nothing typed", false, false, false},
+        {"close box, No", true, true, false},
+        {"close box, Yes", true, true, true},
+        {"close box, nothing typed", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.shown.clear();
+        sink.answers = {c.yes};
+        auto f = open();
+        // A commission without members: the blank member row offered is nothing typed.
+        QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {},
+                          f->DBGrid1->visualRect(f->comModel()->index(1, 0)).center());
+        f->btnAlterar->click();
+        ASSERT_EQ(f->memModel()->rowCount(), 1);
+        if (c.typed) {
+            f->DBEdit2->setFocus();
+            QTest::keyClicks(f->DBEdit2, "9");
+        }
+        if (c.closeBox)
+            f->close();
+        else
+            QTest::keyClick(f->DBEdit2, Qt::Key_Escape);
+        ASSERT_EQ(sink.shown.size(), c.typed ? 1u : 0u) << sink.texts();
+        if (c.typed) {
+            EXPECT_TRUE(sink.shown[0].question);
+        }
+        const bool dropped = !c.typed || c.yes;
+        EXPECT_EQ(f->editMode(), !dropped);
+        EXPECT_EQ(f->isVisible(), !(dropped && c.closeBox));
+        if (f->isVisible()) {
+            EXPECT_EQ(f->DBEdit2->text(), dropped ? "0412006" : "04120069");
+        }
+        EXPECT_EQ(query("select PORTARIA from COMISSAO where CODCOMISS = 3"), "0412006\n");
+    }
 }

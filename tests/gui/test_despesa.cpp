@@ -404,23 +404,40 @@ TEST_F(DespesaTest, MovingPastTheLastRowAddsNoRow) {
     EXPECT_EQ(rs.field("N").asInteger(), 6);
 }
 
-// A code typed by hand is checked against the court's table before anything is saved.
-TEST_F(DespesaTest, TypedCodeNotInTheCourtTableIsRefused) {
+// A code typed by hand is checked against the court's table before anything is saved,
+// as the lookup checks it: a code the table lacks is refused, a deactivated one is
+// taken only when the user says so.
+TEST_F(DespesaTest, TypedCodeIsCheckedAgainstTheCourtTable) {
+    struct Case {
+        const char* typed;
+        bool yes;             // the answer to a question
+        const char* message;  // the first box
+        bool saved;
+    };
+    const Case cases[] = {
+        {"33903999", false,
+         "O Código da Despesa 33903999 não existe na tabela de despesas do TCE/SE (DESPESA_TCESE.XML).", false},
+        {"33903700", false, "O Código da Despesa 33903700 foi desativada em 2006 !\rDeseja Continuar?", false},
+        {"33903700", true, "O Código da Despesa 33903700 foi desativada em 2006 !\rDeseja Continuar?", true},
+    };
     const std::string before = stored(7);
-    auto f = open();
-    f->Alterar->click();
-    const QModelIndex idx = f->gridModel()->index(rowOf(*f, 7), BalcoTce);
-    f->DBGrid1->setCurrentIndex(idx);
-    f->DBGrid1->edit(idx);
-    auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(idx));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "33903999");
-    f->Confirmar->click();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text,
-              QString::fromUtf8(
-                  "O Código da Despesa 33903999 não existe na tabela de despesas do TCE/SE (DESPESA_TCESE.XML)."));
-    EXPECT_TRUE(f->editMode());
-    EXPECT_EQ(stored(7), before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.yes ? " yes" : " no"));
+        shown.clear();
+        sink.answers = {c.yes};
+        auto f = open();
+        f->Alterar->click();
+        const QModelIndex idx = f->gridModel()->index(rowOf(*f, 7), BalcoTce);
+        f->DBGrid1->setCurrentIndex(idx);
+        f->DBGrid1->edit(idx);
+        auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(idx));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        f->Confirmar->click();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(f->editMode(), !c.saved);
+        EXPECT_EQ(stored(7), c.saved ? c.typed : before);
+    }
 }

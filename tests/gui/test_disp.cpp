@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -576,4 +577,148 @@ TEST_F(DispTest, NamesStandBesideTheirCodes) {
     EXPECT_EQ(f->partModel()->index(0, 5).data().toString(), "SILVA & FILHOS");
     f->DBEdit7->setText("9");
     EXPECT_EQ(f->lblConvenio->text(), "");
+    // A name longer than the room beside the key is cut there and shown whole in its tip.
+    const QString longName = QString(30, QLatin1Char('A')) + QString(30, QLatin1Char('Z'));
+    db.exec("update CADCONV set NOME = '" + longName.toStdString() + "' where CONVENIO = 1; commit;");
+    auto g = open();
+    selectRow(g->DBGrid1, 1);
+    EXPECT_EQ(g->lblConvenio->toolTip(), longName);
+    EXPECT_LE(g->lblConvenio->fontMetrics().horizontalAdvance(g->lblConvenio->text()), g->lblConvenio->width());
+    EXPECT_TRUE(g->lblConvenio->text().startsWith(QLatin1String("AAAA"))) << g->lblConvenio->text().toStdString();
+}
+
+// "CPF Responsável" takes digits through its mask and keeps them as digits; a CPF whose
+// check digits are wrong, or that is short, is said when the box is left, naming it.
+// A CPF stored with its punctuation and left alone is saved as it was.
+TEST_F(DispTest, ResponsibleCpfTakesDigitsAndSaysWrongCheckDigits) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* stored;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"52998224725", "529.982.247-25", "52998224725", nullptr},
+        {"529.982a24725", "529.982.247-25", "52998224725", nullptr},
+        {"52998224726", "529.982.247-26", "52998224726",
+         "O CPF 529.982.247-26 do campo \"CPF Responsável\" tem os dígitos verificadores errados. Confira o número."},
+        {"5299", "529.9__.___-__", "5299", "O campo \"CPF Responsável\" tem 4 dígitos; um CPF tem 11."},
+        {"", "111.444.777-35", "111.444.777-35", nullptr},  // left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        db.exec("update DISPINEX set CPF_RESP = '111.444.777-35' where CODIGO = 7; commit;");
+        sink.shown.clear();
+        auto f = open();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        selectRow(f->DBGrid1, 1);
+        f->btnAlterar->click();
+        EXPECT_EQ(f->edtCpfResp->text(), "111.444.777-35");
+        f->edtCpfResp->setFocus();
+        if (*c.typed) {
+            f->edtCpfResp->clear();
+            f->edtCpfResp->setCursorPosition(0);
+            QTest::keyClicks(f->edtCpfResp, c.typed);
+        }
+        EXPECT_EQ(f->edtCpfResp->displayText(), QString::fromLatin1(c.shown));
+        f->edtNomeResp->setFocus();  // leaving the box
+        runQueued();
+        if (c.warning) {
+            ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+            EXPECT_EQ(sink.shown[0].kind, MessageKind::Warning);
+            EXPECT_EQ(sink.shown[0].text, QString::fromUtf8(c.warning));
+        } else {
+            EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        }
+        sink.shown.clear();
+        f->Confirmar->click();
+        EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+        EXPECT_EQ(query("select CPF_RESP from DISPINEX where CODIGO = 7"), std::string(c.stored) + "\n");
+    }
+}
+
+// A date the grid refuses comes back in its cell as it was typed, to be corrected.
+TEST_F(DispTest, RefusedDateStaysInItsCellForCorrection) {
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    f->btnAlterar->click();
+    f->PageControl1->setCurrentWidget(f->TabCertidoes);
+    typeInCell(f->DBGrid3, 0, DtCert, "31/02/2007");
+    runQueued();
+    ASSERT_EQ(sink.shown.size(), 1u) << sink.texts();
+    EXPECT_EQ(sink.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(sink.shown[0].text.contains(QString::fromUtf8("Data Certidão"))) << sink.texts();
+    const QModelIndex cell = f->certModel()->index(0, DtCert);
+    auto* editor = qobject_cast<QLineEdit*>(f->DBGrid3->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "31/02/2007");
+    // Corrected in place.
+    editor->setCursorPosition(1);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, "2");
+    editor->setCursorPosition(2);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, "8");
+    QTest::keyClick(editor, Qt::Key_Return);
+    sink.shown.clear();
+    f->Confirmar->click();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(query("select DT_CERT from CERTDISP where CODIGO = 7"), "28/02/2007\n");
+}
+
+// Each lookup opens on the code the field holds, not on its first row.
+TEST_F(DispTest, LookupsOpenOnTheCurrentCode) {
+    db.exec(
+        "update PARTDISP set CODIF = 29; update CERTDISP set CODIF = 29;"
+        "insert into CADEST (CADPRO, DISC1, UNID1) values ('009.009.009', 'ABACAXI', 'UN');"
+        "insert into CADCONV (CONVENIO, NUMCONV, NOME, EMPRESA) values (2, '016/2007', 'ESCOLA', 1);"
+        "update DISPINEX set NUMCONV = 2 where CODIGO = 7; commit;");
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    f->btnAlterar->click();
+    QString seen;
+    auto see = [&seen](SearchDialog& d) { seen = d.value(); };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"supplier of the item",
+         [&] {
+             whileModalOpen<TFrmPesFornec>(see);
+             f->PageControl1->setCurrentWidget(f->TabItens);
+             QTest::keyClick(f->DBGrid2, Qt::Key_F2);
+         },
+         "29"},
+        {"product of the item",
+         [&] {
+             whileModalOpen<TFrmPesprod>(see);
+             QTest::keyClick(f->DBGrid2, Qt::Key_F3);
+         },
+         "001.002.003"},
+        {"supplier of the certificate",
+         [&] {
+             whileModalOpen<TFrmPesFornec>(see);
+             f->PageControl1->setCurrentWidget(f->TabCertidoes);
+             QTest::keyClick(f->DBGrid3, Qt::Key_F2);
+         },
+         "29"},
+        {"agreement",
+         [&] {
+             whileModalOpen<TFrmPesConv>(see);
+             f->PageControl1->setCurrentWidget(f->TabCadastro);
+             f->SpeedButton2->click();
+         },
+         "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen = "none";
+        c.open();
+        runQueued();
+        EXPECT_EQ(seen, QString::fromLatin1(c.current));
+    }
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
 }

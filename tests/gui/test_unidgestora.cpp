@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -444,4 +445,97 @@ TEST_F(UnidGestoraTest, SaveAfterTheConnectionWasLostReconnectsOnce) {
     EXPECT_EQ(column(2, "ENDERECO"), "RUA NOVA");
     expectMode(*f, false);
     EXPECT_NE(attachment(), before) << "the save ran on the connection that was lost";
+}
+
+// The CNPJ is typed through its mask, digits only, and stored as the digits; a number
+// whose check digits are wrong is said naming the column (and kept as typed). A CNPJ
+// left as it was stored, punctuation included, is written back unchanged.
+TEST_F(UnidGestoraTest, CnpjCellTakesDigitsThroughItsMaskAndSaysWrongCheckDigits) {
+    struct Case {
+        const char* typed;
+        const char* edited;  // the cell's editor as the mask shows it
+        const char* stored;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"11222333000181", "11.222.333/0001-81", "11222333000181", nullptr},
+        {"11a222.333b000181", "11.222.333/0001-81", "11222333000181", nullptr},  // letters never get in
+        {"11222333000191", "11.222.333/0001-91", "11222333000191",
+         "O CNPJ 11.222.333/0001-91 do campo \"CNPJ\" tem os dígitos verificadores errados. Confira o número."},
+        {"112223", "11.222.3__/____-__", "112223", "O campo \"CNPJ\" tem 6 dígitos; um CNPJ tem 14."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        auto f = open();
+        QTest::mouseClick(f->Alterar, Qt::LeftButton);
+        typeInCell(f->DBGrid1, 0, Cgc, QString::fromLatin1(c.typed), false);
+        auto* editor = qobject_cast<QLineEdit*>(f->DBGrid1->indexWidget(f->gridModel()->index(0, Cgc)));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->displayText(), QString::fromLatin1(c.edited));
+        QTest::keyClick(editor, Qt::Key_Return);
+        runQueued();
+        if (c.warning) {
+            ASSERT_EQ(shown.size(), 1u) << sink.texts();
+            EXPECT_EQ(shown[0].kind, MessageKind::Warning);
+            EXPECT_EQ(shown[0].text, QString::fromUtf8(c.warning));
+        } else {
+            EXPECT_TRUE(shown.empty()) << sink.texts();
+        }
+        // The other entity's CNPJ: its editor opened and closed with nothing typed.
+        typeInCell(f->DBGrid1, 1, Endereco, "RUA C");
+        f->DBGrid1->setCurrentIndex(f->gridModel()->index(1, Cgc));
+        f->DBGrid1->edit(f->gridModel()->index(1, Cgc));
+        f->DBGrid1->finishEditing();
+        shown.clear();
+        QTest::mouseClick(f->Confirmar, Qt::LeftButton);
+        ASSERT_EQ(shown.size(), 1u) << sink.texts();
+        EXPECT_EQ(shown[0].kind, MessageKind::Info);
+        EXPECT_EQ(column(1, "CGC"), c.stored);
+        EXPECT_EQ(column(2, "CGC"), "11.222.333/0001-81");
+        EXPECT_EQ(cell(*f, 1, Cgc), "11.222.333/0001-81");
+        if (std::string(c.stored).size() == 14) {
+            EXPECT_EQ(cell(*f, 0, Cgc), QString::fromLatin1(c.edited));
+        }
+        db.exec("update TABEMPRESA set CGC = '' where EMPRESA = 1; commit;");
+    }
+}
+
+// With nothing typed, Escape and the close box leave edit mode without a question; a
+// value still being typed in its cell is something typed (the close box asks, and "No"
+// keeps it).
+TEST_F(UnidGestoraTest, EscapeAndTheCloseBoxAskOnlyWhenSomethingWasTyped) {
+    struct Case {
+        const char* name;
+        bool closeBox;
+        const char* typing;  // left open in the address cell; nullptr: nothing
+    };
+    const Case cases[] = {
+        {"close box", true, nullptr},
+        {"Escape", false, nullptr},
+        {"close box, a cell being typed", true, "RUA D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        sink.answer = false;
+        auto f = open();
+        QTest::mouseClick(f->Alterar, Qt::LeftButton);
+        if (c.typing) type(*f, 0, Endereco, QString::fromLatin1(c.typing));
+        if (c.closeBox)
+            f->close();
+        else
+            QTest::keyClick(f->DBGrid1, Qt::Key_Escape);
+        EXPECT_TRUE(f->isVisible());
+        if (c.typing) {
+            ASSERT_EQ(shown.size(), 1u) << sink.texts();
+            EXPECT_TRUE(shown[0].question);
+            expectMode(*f, true);
+            f->DBGrid1->finishEditing();
+            EXPECT_EQ(cell(*f, 0, Endereco), QString::fromLatin1(c.typing));
+        } else {
+            EXPECT_TRUE(shown.empty()) << sink.texts();
+            expectMode(*f, false);
+        }
+    }
 }
