@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "data/datapacket.h"
 #include "engine/run.h"
 #include "engine/setcheck.h"
+#include "generators/catalogue.h"
 #include "server/accounts.h"
 #include "server/archive.h"
 #include "server/pages.h"
@@ -104,6 +106,11 @@ std::optional<int> parseNumber(const std::string& text) {
 }
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 json deliveryJson(const Delivery& d) {
     return {{"id", d.id},
@@ -366,12 +373,20 @@ struct OfficeServer::Impl {
         std::vector<std::string> withErrors;
         if (logged)
             for (const Problem& p : *logged) withErrors.push_back(p.file);
-        std::vector<fs::path> names;
+        // In the order the run wrote them: the catalogue's.
+        std::map<std::string, fs::path> onDisk;  // by lower-case name
         std::error_code ec;
         if (d.kind == "export")
             for (fs::directory_iterator it(set, ec), end; !ec && it != end; it.increment(ec))
-                if (it->is_regular_file()) names.push_back(it->path());
-        std::sort(names.begin(), names.end());
+                if (it->is_regular_file()) onDisk.emplace(lower(it->path().filename().string()), it->path());
+        std::vector<fs::path> names;
+        for (const CatalogueStep& step : d.month == 14 ? annualCatalogue() : monthlyCatalogue()) {
+            const auto it = onDisk.find(lower(std::string(step.fileName) + ".txt"));
+            if (it == onDisk.end()) continue;
+            names.push_back(it->second);
+            onDisk.erase(it);
+        }
+        for (const auto& [name, path] : onDisk) names.push_back(path);
         std::string firstError;
         for (const fs::path& f : names) {
             std::ifstream in(f, std::ios::binary);
@@ -391,7 +406,7 @@ struct OfficeServer::Impl {
             std::tm tm{};
             ::localtime_r(&t, &tm);
             char date[32];
-            std::strftime(date, sizeof date, "%d/%m/%Y %H:%M:%S", &tm);
+            std::strftime(date, sizeof date, "%d/%m/%Y", &tm);  // as the list shows it
             files.push_back({{"name", name},
                              {"lines", lines},
                              {"bytes", bytes.size()},

@@ -32,6 +32,7 @@
 #include "server/archive.h"
 #include "server/pages.h"
 #include "server/record.h"
+#include "server/runs.h"
 #include "server/server.h"
 #include "server/sessions.h"
 #include "server/throttle.h"
@@ -598,6 +599,25 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     EXPECT_EQ(none->body.find("Mensal"), std::string::npos);
 }
 
+TEST(BrowserText, HoldsNoServerPathNorTheEnginesWords) {
+    const fs::path root = "/srv/tcese/dados";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"INEXISTENTE: Arquivo /srv/tcese/dados/VORA2007/documentos-01/OBRAPLAN122007.DOC não Encontrado",
+         "INEXISTENTE: Arquivo VORA2007/documentos-01/OBRAPLAN122007.DOC não Encontrado"},
+        {"Erro ao abrir a tabela DESPES:\nDynamic SQL Error\nSQL error code = -204\nselect * from DESPES",
+         "Erro ao abrir a tabela DESPES."},
+        {"arquivo incompleto (não use): /tmp/tcese-validate-a1B2c3/Mensal/Empenho.txt.",
+         "arquivo incompleto (não use): Empenho.txt."},
+        {"O log \"/home/ana/saida/LOG032007.XML\" não pôde ser lido", "O log \"LOG032007.XML\" não pôde ser lido"},
+        {"Arquivos Gerados com Erro!", "Arquivos Gerados com Erro!"},
+        {"Valor 10/2007 fora do período", "Valor 10/2007 fora do período"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(browserText(c.text, root), c.shown) << c.text;
+}
+
 // --- runs on the demo
 
 // The demo, made once for every test of this program.
@@ -789,11 +809,22 @@ TEST_F(Runs, MarchRunLeavesItsFilesWithItsLogAndRecord) {
     EXPECT_EQ(again[1].name, "end");
     EXPECT_EQ(again[1].data.at("state"), "done");
 
+    // After a restart the run answers from the record and its folder, as it was.
+    server->stop();
+    thread.join();
+    server.reset();
+    start();
+    const Signed later = signedIn("ana");
+    const json past = runOf(later, id);
+    for (const char* key : {"state", "status", "problems", "files", "first_error_file", "kind", "month", "entity_name"})
+        EXPECT_EQ(past.value(key, json()), run.at(key)) << key;
+    EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/log", later)->body, log->body);
+
     if (!fs::exists(opts.reportHelper)) GTEST_SKIP() << "tcese-report was not built: no PDF";
     // The helper starts a program of its own: slow on a busy machine.
     httplib::Client slow = client();
     slow.set_read_timeout(120);
-    const auto pdf = slow.Get("/api/runs/" + std::to_string(id) + "/log.pdf", httplib::Headers{{"Cookie", ana.cookie}});
+    const auto pdf = slow.Get("/api/runs/" + std::to_string(id) + "/log.pdf", httplib::Headers{{"Cookie", later.cookie}});
     ASSERT_TRUE(pdf);
     ASSERT_EQ(pdf->status, 200) << pdf->body;
     EXPECT_EQ(pdf->body.substr(0, 4), "%PDF");
