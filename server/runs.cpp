@@ -404,43 +404,8 @@ void RunManager::execute(const std::shared_ptr<Run>& run) {
 }
 
 void RunManager::finish(const std::shared_ptr<Run>& run, const std::string& state, const ExportOutcome* outcome) {
+    const RunReport* r = outcome && !outcome->runs.empty() ? &outcome->runs.front() : nullptr;
     std::string zipSha;
-    int problems = 0;
-    {
-        std::lock_guard lock(run->mutex_);
-        run->state_ = state;
-        run->queuePosition_ = 0;
-        run->current_.clear();
-        if (state == "cancelled") run->status_ = kStatusCancelled;
-        else if (state == "interrupted") run->status_.reset();  // no outcome the command line would give
-        else run->status_ = outcome ? outcome->status : kStatusError;
-        if (outcome && !outcome->error.empty()) run->error_ = browserText(outcome->error, opts_.dataRoot);
-        if (outcome && !outcome->runs.empty()) {
-            const RunReport& r = outcome->runs.front();
-            // The list as the run left it, with every file's size on disk.
-            for (std::size_t i = 0; i < r.files.size() && i < run->files_.size(); ++i) {
-                run->files_[i].bytes = r.files[i].bytes;
-                run->files_[i].lines = r.files[i].lines;
-                run->files_[i].state = r.files[i].state;
-            }
-            run->problems_ = r.problems;
-            for (Problem& p : run->problems_) {
-                p.description = browserText(p.description, opts_.dataRoot);
-                p.resolution = browserText(p.resolution, opts_.dataRoot);
-            }
-            if (!r.error.empty() && run->error_.empty()) run->error_ = browserText(r.error, opts_.dataRoot);
-            std::vector<int> states;
-            for (const FileReport& f : run->files_) states.push_back(f.state);
-            run->summary_ = runSummary(states, r.outcome, !r.problems.empty(),
-                                       browserText(r.incompleteFile, opts_.dataRoot));
-            if (r.outcome == RunOutcome::Completed) {
-                const auto first = std::find_if(run->files_.begin(), run->files_.end(),
-                                                [](const FileReport& f) { return f.state == kStateWithErrors; });
-                if (first != run->files_.end()) run->firstErrorFile_ = first->name;
-            }
-        }
-        problems = static_cast<int>(run->problems_.size());
-    }
     if (state == "done" && run->spec.kind == RunKind::Export) {
         // The set as delivered: its zip's fingerprint, the zip itself not kept.
         const fs::path tmp = opts_.dataRoot / "tmp";
@@ -453,8 +418,40 @@ void RunManager::finish(const std::shared_ptr<Run>& run, const std::string& stat
         }
         fs::remove(zip, ec);
     }
-    record_.finish(run->id, state, problems, zipSha);
+    record_.finish(run->id, state, r ? static_cast<int>(r->problems.size()) : 0, zipSha);
+
+    // Everything a follower sees of the end changes at once.
     std::lock_guard lock(run->mutex_);
+    run->state_ = state;
+    run->queuePosition_ = 0;
+    run->current_.clear();
+    if (state == "cancelled") run->status_ = kStatusCancelled;
+    else if (state == "interrupted") run->status_.reset();  // no outcome the command line would give
+    else run->status_ = outcome ? outcome->status : kStatusError;
+    if (outcome && !outcome->error.empty()) run->error_ = browserText(outcome->error, opts_.dataRoot);
+    if (r) {
+        // The list as the run left it, with every file's size on disk.
+        for (std::size_t i = 0; i < r->files.size() && i < run->files_.size(); ++i) {
+            run->files_[i].bytes = r->files[i].bytes;
+            run->files_[i].lines = r->files[i].lines;
+            run->files_[i].state = r->files[i].state;
+        }
+        run->problems_ = r->problems;
+        for (Problem& p : run->problems_) {
+            p.description = browserText(p.description, opts_.dataRoot);
+            p.resolution = browserText(p.resolution, opts_.dataRoot);
+        }
+        if (!r->error.empty() && run->error_.empty()) run->error_ = browserText(r->error, opts_.dataRoot);
+        std::vector<int> states;
+        for (const FileReport& f : run->files_) states.push_back(f.state);
+        run->summary_ =
+            runSummary(states, r->outcome, !r->problems.empty(), browserText(r->incompleteFile, opts_.dataRoot));
+        if (r->outcome == RunOutcome::Completed) {
+            const auto first = std::find_if(run->files_.begin(), run->files_.end(),
+                                            [](const FileReport& f) { return f.state == kStateWithErrors; });
+            if (first != run->files_.end()) run->firstErrorFile_ = first->name;
+        }
+    }
     run->end_ = utcNow();
     const json final = run->jsonLocked();
     run->push("run", final);

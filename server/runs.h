@@ -5,6 +5,7 @@
 // waiting or going joins it. A run goes on when its followers go away; it keeps its
 // state for them and wakes them at each change.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

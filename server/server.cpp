@@ -719,8 +719,18 @@ struct OfficeServer::Impl {
         return d;
     }
 
+    // The run of the path's id when it wrote a set (Validar writes none); else the answer is sent.
+    std::optional<Delivery> setOf(Call& c) {
+        auto d = runOf(c);
+        if (d && d->kind != "export") {
+            sendError(c.res, 404, "Validar não grava arquivos.");
+            return std::nullopt;
+        }
+        return d;
+    }
+
     void zip(Call& c) {
-        const auto d = runOf(c);
+        const auto d = setOf(c);
         if (!d) return;
         // Made afresh from the files as they are now, in a name of its own per request.
         const fs::path tmpDir = dataRoot / "tmp";
@@ -740,7 +750,7 @@ struct OfficeServer::Impl {
     }
 
     void file(Call& c) {
-        const auto d = runOf(c);
+        const auto d = setOf(c);
         if (!d) return;
         const std::string name = c.req.matches[2];
         if (!plainFileName(name)) return sendError(c.res, 400, "Nome de arquivo inválido.");

@@ -734,7 +734,7 @@ protected:
         return j;
     }
     json ended(const Signed& s, std::int64_t id) const {
-        return waitFor(s, id, [](const json& j) { return !j.at("status").is_null() || j.at("state") == "interrupted"; });
+        return waitFor(s, id, [](const json& j) { return !j.at("end").get<std::string>().empty(); });
     }
     // A run of entity 1 held with every file written.
     std::int64_t heldAtSave(const Signed& s) {
@@ -962,8 +962,10 @@ TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
     const json validated = ended(bia, third);
     EXPECT_EQ(validated.at("state"), "done");
     EXPECT_EQ(validated.at("kind"), "validate");
-    // Validar writes nothing.
+    // Validar writes nothing, and there is no set of it to fetch or check.
     EXPECT_FALSE(fs::exists(opts.data / "VORA2007/02-03"));
+    for (const char* what : {"/files.zip", "/files/ATUNGEST.txt", "/check"})
+        EXPECT_GE(get("/api/runs/" + std::to_string(third) + what, bia)->status, 400) << what;
     const json record = json::parse(get("/api/deliveries", bia)->body).at("deliveries");
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0].at("kind"), "validate");
