@@ -943,6 +943,7 @@ TEST_F(Runs, TwoEntitiesRunSideBySideEachIntoItsFolder) {
 
 TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
     opts.parallel = 1;
+    opts.reportHelper = dir.path() / "not-installed";
     start();
     const Signed ana = signedIn("ana");
     const Signed bia = signedIn("bia");
@@ -959,6 +960,10 @@ TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
     EXPECT_EQ(runOf(bia, third).at("queue_position"), 1);
     releaseSave();
     EXPECT_EQ(ended(ana, first).at("state"), "done");
+    // A server without the report's helper says so.
+    const auto pdf = get("/api/runs/" + std::to_string(first) + "/log.pdf", ana);
+    EXPECT_EQ(pdf->status, 503);
+    EXPECT_NE(pdf->body.find("tcese-report"), std::string::npos) << pdf->body;
     const json validated = ended(bia, third);
     EXPECT_EQ(validated.at("state"), "done");
     EXPECT_EQ(validated.at("kind"), "validate");
