@@ -25,7 +25,9 @@
 #include "cli_support.h"
 #include "engine_support.h"
 #include "config/pegacaminho.h"
+#include "data/datapacket.h"
 #include "engine/courttables.h"
+#include "engine/exporter.h"
 #include "engine/monthloglock.h"
 #include "engine/runsummary.h"
 #include "server/accounts.h"
@@ -931,10 +933,20 @@ TEST_F(Runs, TwoEntitiesRunSideBySideEachIntoItsFolder) {
     const json camara = ended(bia, second);
     EXPECT_EQ(prefeitura.at("state"), "done");
     EXPECT_EQ(camara.at("state"), "done");
+    // Each run's log beside its files holds its own entity's entries; the year folder's
+    // month log, saved by both, is whole: the one of the run that saved last.
+    std::vector<std::string> runLogs;
     for (const auto& [run, folder] : {std::pair{prefeitura, "01-03"}, std::pair{camara, "02-03"}}) {
         EXPECT_EQ(run.at("files").size(), 125u) << folder;
-        EXPECT_TRUE(fs::exists(opts.data / "VORA2007" / folder / "LOG032007.XML")) << folder;
+        const fs::path log = opts.data / "VORA2007" / folder / "LOG032007.XML";
+        RecordSet entries;
+        loadDatapacket(entries, log);
+        EXPECT_EQ(logEntity(entries), std::string(folder).substr(0, 2)) << folder;
+        EXPECT_EQ(entries.recordCount(), run.at("problems").get<int>()) << folder;
+        runLogs.push_back(readBytes(log));
     }
+    const std::string yearLog = readBytes(fs::path(PegaCaminho("D", opts.ini)) / "LOG032007.XML");
+    EXPECT_TRUE(yearLog == runLogs[0] || yearLog == runLogs[1]);
     // Each set holds its own entity's register record.
     const std::string prefeituraRecord = readBytes(opts.data / "VORA2007/01-03/Mensal/ATUNGEST.txt");
     ASSERT_FALSE(prefeituraRecord.empty());
