@@ -240,7 +240,7 @@ RunManager::~RunManager() { stop(); }
 
 std::pair<std::shared_ptr<Run>, bool> RunManager::start(const RunSpec& spec) {
     std::lock_guard lock(mutex_);
-    if (stopping_) throw std::runtime_error("o servidor está sendo encerrado.");
+    if (stopping_) return {nullptr, false};
     for (const auto& [id, run] : runs_) {
         const RunSpec& s = run->spec;
         if (s.database == spec.database && s.entity == spec.entity && s.month == spec.month && s.kind == spec.kind &&

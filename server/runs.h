@@ -113,7 +113,7 @@ public:
     RunManager& operator=(const RunManager&) = delete;
 
     // The run of the same database, entity, month and kind waiting or going (joined:
-    // false), else a new one waiting in order (true).
+    // false), else a new one waiting in order (true). No run once the server stops.
     std::pair<std::shared_ptr<Run>, bool> start(const RunSpec& spec);
     // A run of this server's life; null for one only in the record.
     std::shared_ptr<Run> find(std::int64_t id) const;

@@ -355,12 +355,9 @@ struct OfficeServer::Impl {
             else if (k != "export") return sendError(c.res, 400, "Tipo inválido: use \"export\" ou \"validate\".");
         }
         RunSpec spec{info->database, entity, twoDigits(entity) + " - " + info->name, *month, kind, c.account->name};
-        try {
-            const auto [run, created] = runs->start(spec);
-            sendJson(c.res, {{"id", run->id}}, created ? 201 : 200);
-        } catch (const std::runtime_error&) {
-            sendError(c.res, 503, "O servidor está sendo encerrado.");
-        }
+        const auto [run, created] = runs->start(spec);
+        if (!run) return sendError(c.res, 503, "O servidor está sendo encerrado.");
+        sendJson(c.res, {{"id", run->id}}, created ? 201 : 200);
     }
 
     // The run's JSON: the run's own while this server runs it, else what the record and
