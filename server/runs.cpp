@@ -165,13 +165,13 @@ public:
         std::lock_guard lock(run_.mutex_);
         run_.file_[0] = position;
         run_.file_[1] = maximum;
-        progress(false);
+        progress();
     }
     void overallProgress(int position, int maximum) override {
         std::lock_guard lock(run_.mutex_);
         run_.overall_[0] = position;
         run_.overall_[1] = maximum;
-        progress(true);
+        progress();
     }
     void message(MessageKind kind, const std::string& text) override {
         std::lock_guard lock(run_.mutex_);
@@ -210,10 +210,10 @@ private:
                      {"icon", f.state}};
         run_.push("file", data);
     }
-    // At most ten a second; a step of the overall bar always.
-    void progress(bool step) {
+    // At most ten a second: the run's end and its files say the rest.
+    void progress() {
         const auto now = std::chrono::steady_clock::now();
-        if (!step && now - run_.lastProgress_ < std::chrono::milliseconds(100)) return;
+        if (now - run_.lastProgress_ < std::chrono::milliseconds(100)) return;
         run_.lastProgress_ = now;
         run_.push("progress", {{"overall", {run_.overall_[0], run_.overall_[1]}},
                                {"file", {run_.file_[0], run_.file_[1]}},
