@@ -200,6 +200,7 @@ void RunStateUnderLoad(benchmark::State& state) {
         for (int i = 0; i < kClients; ++i)
             clients.emplace_back([&, i] {
                 auto c = office.client();
+                c.set_keep_alive(true);  // as a browser does
                 for (int k = 0; k < kEach; ++k) {
                     const auto t = Clock::now();
                     const auto r = c.Get("/api/runs/" + std::to_string(id), office.headers());

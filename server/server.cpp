@@ -207,6 +207,8 @@ struct OfficeServer::Impl {
         http->set_read_timeout(opts.readTimeout);
         http->set_write_timeout(opts.readTimeout);
         http->set_keep_alive_timeout(5);
+        // Small answers on a kept connection are not held back waiting for an acknowledgement.
+        http->set_tcp_nodelay(true);
         // Followers of a run's events hold a thread each while they follow.
         const std::size_t threads = 64 + static_cast<std::size_t>(std::max(1, opts.parallel));
         http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
