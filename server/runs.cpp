@@ -93,13 +93,13 @@ json Run::jsonLocked() const {
     json messages = json::array();
     for (const auto& [kind, text] : messages_) messages.push_back({{"kind", kind}, {"text", text}});
     return {{"id", id},
-            {"kind", kindName(spec.kind)},
+            {"kind", kindName(params.kind)},
             {"state", state_},
-            {"database", spec.database},
-            {"entity", spec.entity},
-            {"entity_name", spec.entityName},
-            {"month", twoDigits(spec.month)},
-            {"account", spec.account},
+            {"database", params.database},
+            {"entity", params.entity},
+            {"entity_name", params.entityName},
+            {"month", twoDigits(params.month)},
+            {"account", params.account},
             {"queue_position", queuePosition_},
             {"start", start_},
             {"end", end_},
@@ -238,26 +238,26 @@ RunManager::RunManager(Options opts, DeliveryRecord& record) : opts_(std::move(o
 
 RunManager::~RunManager() { stop(); }
 
-std::pair<std::shared_ptr<Run>, bool> RunManager::start(const RunSpec& spec) {
+std::pair<std::shared_ptr<Run>, bool> RunManager::start(const RunParams& params) {
     std::lock_guard lock(mutex_);
     if (stopping_) return {nullptr, false};
     for (const auto& [id, run] : runs_) {
-        const RunSpec& s = run->spec;
-        if (s.database == spec.database && s.entity == spec.entity && s.month == spec.month && s.kind == spec.kind &&
+        const RunParams& s = run->params;
+        if (s.database == params.database && s.entity == params.entity && s.month == params.month && s.kind == params.kind &&
             !run->ended())
             return {run, false};
     }
     Delivery d;
-    d.account = spec.account;
-    d.database = spec.database;
-    d.entity = spec.entity;
-    d.month = spec.month;
-    d.kind = kindName(spec.kind);
-    d.folder = folderOf(spec.database, spec.entity, spec.month);
+    d.account = params.account;
+    d.database = params.database;
+    d.entity = params.entity;
+    d.month = params.month;
+    d.kind = kindName(params.kind);
+    d.folder = folderOf(params.database, params.entity, params.month);
     d.start = utcNow();
     d.result = "queued";
     const std::int64_t id = record_.begin(d);
-    auto run = std::make_shared<Run>(id, spec, d.start);
+    auto run = std::make_shared<Run>(id, params, d.start);
     runs_[id] = run;
     queue_.push_back(run);
     positionsChanged();
@@ -352,7 +352,7 @@ void RunManager::execute(const std::shared_ptr<Run>& run) {
         run->push("run", run->jsonLocked());
     }
     record_.started(run->id);
-    const RunSpec& spec = run->spec;
+    const RunParams& params = run->params;
 
     DataModule dm;
     try {
@@ -375,16 +375,16 @@ void RunManager::execute(const std::shared_ptr<Run>& run) {
         }
     } attached(*run, dm.Conexao);
     if (run->cancel) return;
-    const fs::path base = opts_.dataRoot / spec.database;
+    const fs::path base = opts_.dataRoot / params.database;
     fs::create_directories(base);
     ExportRequest req;
     req.ini = opts_.ini;
-    req.months = {spec.month};
-    req.entities = {spec.entity};
+    req.months = {params.month};
+    req.entities = {params.entity};
     req.folder = base.string() + "/";
     req.runFolders = true;
-    req.documents = (base / ("documentos-" + twoDigits(spec.entity))).string() + "/";
-    req.checkOnly = spec.kind == RunKind::Validate;
+    req.documents = (base / ("documentos-" + twoDigits(params.entity))).string() + "/";
+    req.checkOnly = params.kind == RunKind::Validate;
     req.cancel = &run->cancel;
     req.annual = annualCatalogue();
     req.monthly = monthlyCatalogue();
@@ -406,14 +406,14 @@ void RunManager::execute(const std::shared_ptr<Run>& run) {
 void RunManager::finish(const std::shared_ptr<Run>& run, const std::string& state, const ExportOutcome* outcome) {
     const RunReport* r = outcome && !outcome->runs.empty() ? &outcome->runs.front() : nullptr;
     std::string zipSha;
-    if (state == "done" && run->spec.kind == RunKind::Export) {
+    if (state == "done" && run->params.kind == RunKind::Export) {
         // The set as delivered: its zip's fingerprint, the zip itself not kept.
         const fs::path tmp = opts_.dataRoot / "tmp";
         std::error_code ec;
         fs::create_directories(tmp, ec);
         const fs::path zip = tmp / (randomToken() + ".zip");
         try {
-            zipSha = zipSet(opts_.dataRoot / folderOf(run->spec.database, run->spec.entity, run->spec.month), zip);
+            zipSha = zipSet(opts_.dataRoot / folderOf(run->params.database, run->params.entity, run->params.month), zip);
         } catch (const std::exception&) {
         }
         fs::remove(zip, ec);

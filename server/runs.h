@@ -31,7 +31,7 @@ enum class RunKind { Export, Validate };
 const char* kindName(RunKind k);
 
 // What a run is asked for.
-struct RunSpec {
+struct RunParams {
     std::string database;    // "VORA2007"
     int entity = 0;
     std::string entityName;  // "01 - PREFEITURA MUNICIPAL"
@@ -47,10 +47,10 @@ std::string browserText(const std::string& text, const std::filesystem::path& da
 // One run as its followers see it. Every member is read and changed under `mutex`.
 class Run {
 public:
-    Run(std::int64_t id, RunSpec spec, std::string start) : id(id), spec(std::move(spec)), start_(std::move(start)) {}
+    Run(std::int64_t id, RunParams params, std::string start) : id(id), params(std::move(params)), start_(std::move(start)) {}
 
     const std::int64_t id;
-    const RunSpec spec;
+    const RunParams params;
     std::atomic<bool> cancel{false};
 
     // The run JSON of the contract.
@@ -114,7 +114,7 @@ public:
 
     // The run of the same database, entity, month and kind waiting or going (joined:
     // false), else a new one waiting in order (true). No run once the server stops.
-    std::pair<std::shared_ptr<Run>, bool> start(const RunSpec& spec);
+    std::pair<std::shared_ptr<Run>, bool> start(const RunParams& params);
     // A run of this server's life; null for one only in the record.
     std::shared_ptr<Run> find(std::int64_t id) const;
     // Cancels as "Cancelar" does; a waiting run is dropped as cancelled. The state after.

@@ -356,8 +356,8 @@ struct OfficeServer::Impl {
             if (k == "validate") kind = RunKind::Validate;
             else if (k != "export") return sendError(c.res, 400, "Tipo inválido: use \"export\" ou \"validate\".");
         }
-        RunSpec spec{info->database, entity, twoDigits(entity) + " - " + info->name, *month, kind, c.account->name};
-        const auto [run, created] = runs->start(spec);
+        RunParams params{info->database, entity, twoDigits(entity) + " - " + info->name, *month, kind, c.account->name};
+        const auto [run, created] = runs->start(params);
         if (!run) return sendError(c.res, 503, "O servidor está sendo encerrado.");
         sendJson(c.res, {{"id", run->id}}, created ? 201 : 200);
     }
