@@ -892,6 +892,19 @@ TEST_F(Runs, BadRequestsAreRefusedAndASecondRequestJoinsTheRunGoing) {
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) { return e.name == "progress"; }));
 }
 
+TEST_F(Runs, ADatabaseThatCannotBeOpenedFailsTheRunWithTheWindowsWords) {
+    writeFile(dir.path() / "nowhere/Vora.ini", "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "nowhere/\n");
+    opts.ini = dir.path() / "nowhere/Vora.ini";
+    start();
+    const Signed ana = signedIn("ana");
+    const json run = ended(ana, started(ana, 1));
+    EXPECT_EQ(run.at("state"), "failed");
+    EXPECT_EQ(run.at("status"), 2);
+    EXPECT_EQ(run.at("error"), "Erro ao Conectar com a Base de Dados!");
+    EXPECT_EQ(run.dump().find(dir.str()), std::string::npos) << run.dump();
+    EXPECT_EQ(json::parse(get("/api/deliveries", ana)->body).at("deliveries")[0].at("result"), "failed");
+}
+
 TEST_F(Runs, CancelledMidwayEndsCancelledAsTheWindowSaysIt) {
     start();
     const Signed ana = signedIn("ana");
