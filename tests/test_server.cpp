@@ -668,6 +668,9 @@ protected:
     }
     void TearDown() override {
         releaseSave();
+        // A test that failed while holding a run at the chart: the table back, the run let go.
+        if (!chart.empty() && fs::exists(chart.string() + ".kept"))
+            releaseChart(::open(chart.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         Server::TearDown();
     }
     std::string root() const { return fs::canonical(opts.data).string(); }
