@@ -144,6 +144,16 @@ bool Run::ended() const {
     return ended_;
 }
 
+bool Run::endedBefore(std::chrono::steady_clock::time_point t) const {
+    std::lock_guard lock(mutex_);
+    return ended_ && endedAt_ < t;
+}
+
+void Run::dropEvents() {
+    std::lock_guard lock(mutex_);
+    std::vector<Event>().swap(events_);
+}
+
 // --- the run's observer: keeps the state, wakes the followers
 
 class RunWatcher : public RunObserver {
@@ -241,6 +251,7 @@ RunManager::~RunManager() { stop(); }
 std::pair<std::shared_ptr<Run>, bool> RunManager::start(const RunParams& params) {
     std::lock_guard lock(mutex_);
     if (stopping_) return {nullptr, false};
+    forgetOldRuns();
     for (const auto& [id, run] : runs_) {
         const RunParams& s = run->params;
         if (s.database == params.database && s.entity == params.entity && s.month == params.month && s.kind == params.kind &&
@@ -269,6 +280,20 @@ std::shared_ptr<Run> RunManager::find(std::int64_t id) const {
     std::lock_guard lock(mutex_);
     const auto it = runs_.find(id);
     return it == runs_.end() ? nullptr : it->second;
+}
+
+// A server that runs for months keeps only the last hour's ended exports in memory
+// (their events and all); older ones answer from the record and their folder. A check
+// (Validar) keeps its findings, which nothing else holds, but not its events.
+void RunManager::forgetOldRuns() {
+    const auto before = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    std::erase_if(runs_, [&](const auto& entry) {
+        const Run& run = *entry.second;
+        if (!run.endedBefore(before)) return false;
+        if (run.params.kind == RunKind::Export) return true;
+        entry.second->dropEvents();
+        return false;
+    });
 }
 
 void RunManager::positionsChanged() {
@@ -457,6 +482,7 @@ void RunManager::finish(const std::shared_ptr<Run>& run, const std::string& stat
     run->push("run", final);
     run->push("end", final);
     run->ended_ = true;
+    run->endedAt_ = std::chrono::steady_clock::now();
     run->changed_.notify_all();
 }
 

@@ -67,6 +67,10 @@ public:
     // The entries of the run's log (its problems), kept when it ended.
     std::vector<Problem> problems() const;
     bool ended() const;
+    // Ended before `t`: its state may leave memory (the record and its folder still answer).
+    bool endedBefore(std::chrono::steady_clock::time_point t) const;
+    // Its events, once nobody can still be following them.
+    void dropEvents();
     void wake() const { changed_.notify_all(); }
 
 private:
@@ -94,6 +98,7 @@ private:
     std::string error_;
     std::vector<Event> events_;
     bool ended_ = false;
+    std::chrono::steady_clock::time_point endedAt_{};
     Connection* connection_ = nullptr;  // while the run has one: a cancel stops its statement
     std::chrono::steady_clock::time_point lastProgress_{};
 };
@@ -131,6 +136,7 @@ private:
     void work();
     void execute(const std::shared_ptr<Run>& run);
     void positionsChanged();  // with mutex_ held
+    void forgetOldRuns();     // with mutex_ held
     void finish(const std::shared_ptr<Run>& run, const std::string& state, const ExportOutcome* outcome);
 
     Options opts_;

@@ -642,6 +642,12 @@ struct OfficeServer::Impl {
                         return true;
                     }
                 }
+                if (ended && events.empty()) {
+                    // Its end already gone from memory: said again from its state.
+                    writeEvent(sink, "end", run->toJson().dump());
+                    sink.done();
+                    return true;
+                }
                 const auto now = std::chrono::steady_clock::now();
                 if (!events.empty()) {
                     follow->quietSince = now;
