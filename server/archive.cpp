@@ -92,10 +92,13 @@ std::string zipSet(const fs::path& runFolder, const fs::path& zipFile) {
         }
         zip_source_t* src = zip_source_file(z, file.c_str(), 0, -1);
         if (!src) fail("não foi possível ler " + file.filename().string());
-        if (zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             fail("não foi possível pôr " + file.filename().string() + " no zip");
         }
+        // The fastest deflate: fixed-width text shrinks almost as much, in a third of the time.
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(z) != 0) {
         zip_discard(z);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,6 +209,7 @@ struct OfficeServer::Impl {
         http->set_read_timeout(opts.readTimeout);
         http->set_write_timeout(opts.readTimeout);
         http->set_keep_alive_timeout(5);
+        http->set_keep_alive_max_count(100);
         // Small answers on a kept connection are not held back waiting for an acknowledgement.
         http->set_tcp_nodelay(true);
         // Followers of a run's events hold a thread each while they follow.
@@ -787,13 +790,43 @@ OfficeServer::OfficeServer(const ServeOptions& opts, std::vector<EntityInfo> ent
 
 OfficeServer::~OfficeServer() = default;
 
+namespace {
+
+// Debian's library is compiled with a listen queue of 5: a room of browsers connecting
+// at once overflows it, and each dropped connection waits a second to try again. The
+// queue of a listening socket can be widened by listening again; the library keeps its
+// socket to itself, so it is found among ours by its port.
+void widenListenQueue(int port) {
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const auto fd = parseNumber(it->path().filename().string());
+        if (!fd) continue;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(*fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+        sockaddr_storage addr{};
+        socklen_t addrSize = sizeof addr;
+        if (::getsockname(*fd, reinterpret_cast<sockaddr*>(&addr), &addrSize) != 0) continue;
+        int bound = -1;
+        if (addr.ss_family == AF_INET) bound = ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+        if (addr.ss_family == AF_INET6) bound = ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+        if (bound == port) ::listen(*fd, 128);
+    }
+}
+
+}  // namespace
+
 int OfficeServer::bind() {
     auto& http = *impl_->http;
     const auto& o = impl_->opts;
     if (o.port == 0) {
         const int port = http.bind_to_any_port(o.host);
-        if (port > 0) return port;
+        if (port > 0) {
+            widenListenQueue(port);
+            return port;
+        }
     } else if (http.bind_to_port(o.host, o.port)) {
+        widenListenQueue(o.port);
         return o.port;
     }
     throw ServeError("não foi possível escutar em " + o.host + ":" + std::to_string(o.port) +
