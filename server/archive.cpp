@@ -97,7 +97,8 @@ std::string zipSet(const fs::path& runFolder, const fs::path& zipFile) {
             zip_source_free(src);
             fail("não foi possível pôr " + file.filename().string() + " no zip");
         }
-        // The fastest deflate: fixed-width text shrinks almost as much, in a third of the time.
+        // The fastest deflate: fixed-width text, full of runs of blanks and zeros, shrinks
+        // almost as much, and the zip is made before a run is said to have ended.
         zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(z) != 0) {
