@@ -103,7 +103,9 @@ bool acceptedDocumentName(std::string_view name) {
     const std::string_view stem = std::string_view(u).substr(0, u.size() - 4);
     return std::any_of(std::begin(kForms), std::end(kForms), [&](const Form& f) {
         const std::string_view p = f.prefix;
-        return stem.size() > p.size() && stem.starts_with(p) &&
+        // The code is a number ("12/2008" gives 122008), maybe with letters after it:
+        // "CONTRATO.DOC" is not a contract's document.
+        return stem.size() > p.size() && stem.starts_with(p) && stem[p.size()] >= '0' && stem[p.size()] <= '9' &&
                std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(p.size()), stem.end(), codeChar);
     });
 }

@@ -158,9 +158,9 @@ std::string documentsPage(const PageUser& user, const std::vector<PageEntity>& e
     const std::string body =
         "<h1>Documentos</h1>\n<p>Os documentos (.DOC) que os arquivos indicam, enviados para a pasta da entidade, "
         "onde cada geração os procura.</p>\n"
-        "<fieldset><legend>Selecione a Entidade</legend><select id=\"CbEnt\" name=\"entity\">\n" +
+        "<div class=\"choices\"><fieldset><legend>Selecione a Entidade</legend><select id=\"CbEnt\" name=\"entity\">\n" +
         entityOptions(entities) +
-        "</select></fieldset>\n<form id=\"upload\" class=\"upload\"><input id=\"file\" type=\"file\" name=\"file\" "
+        "</select></fieldset></div>\n<form id=\"upload\" class=\"upload\"><input id=\"file\" type=\"file\" name=\"file\" "
         "multiple accept=\".doc,.DOC\"><button type=\"submit\">Enviar</button></form>\n"
         "<p id=\"message\" role=\"alert\"></p>\n"
         "<div class=\"scroll\"><table id=\"docs\"><thead><tr><th>Documento</th><th>Tamanho</th><th>Data</th><th></th>"

@@ -714,13 +714,13 @@ TEST_F(Deliveries, RecordPageMarksEachMonthByItsLastFinishedRun) {
 }
 
 TEST(Documents, NamesOfTheFormsTheFilesCarry) {
-    for (const char* good : {"CONTR122008.DOC", "contr12.doc", "ADCONT7-1.DOC", "ADCONV3-2.doc", "ADCONVPLAPLIC3-2.DOC",
+    for (const char* good : {"CONTR122008.DOC", "contr12.doc", "CONTR12A.DOC", "ADCONT7-1.DOC", "ADCONV3-2.doc", "ADCONVPLAPLIC3-2.DOC",
                              "ATA_ABER15.DOC", "CONV12.DOC", "DISPINEX0001-2007.DOC", "DISPINEXPAR0001-2007.DOC",
                              "LICIT0012007.DOC", "NOMCOMISSAO3.DOC", "OBRA12007.Doc", "OBRACRON12007.DOC",
                              "OBRAORC12007.DOC", "OBRAPLAN12007.DOC", "PLAPCONV12.DOC"})
         EXPECT_TRUE(acceptedDocumentName(good)) << good;
     const std::string wide = "CONTR" + std::string(42, '1') + ".DOC";  // 51 characters: wider than the field
-    const std::vector<std::string> bad = {"CONTR.DOC", "X1.DOC", "CONTR12.PDF", "CONTR12.DOC.exe", "CONTR12", "../CONTR1.DOC",
+    const std::vector<std::string> bad = {"contrato.doc", "CONVITE.DOC", "OBRANOVA1.DOC", "CONTR.DOC", "X1.DOC", "CONTR12.PDF", "CONTR12.DOC.exe", "CONTR12", "../CONTR1.DOC",
                                   "CONTR 1.DOC", "CONTR1%2f.DOC", ".CONTR1.DOC", "CONTR1.DOC/", "", wide,
                                   std::string("CONTR1\0.DOC", 11), "C:\\CONTR1.DOC"};
     for (const auto& name : bad) EXPECT_FALSE(acceptedDocumentName(name)) << name;

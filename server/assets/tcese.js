@@ -340,8 +340,8 @@
       try {
         const body = await change('/api/documents' + query(), form);
         say(message, 'Enviado(s): ' + (body.documents || []).map(function (d) { return d.name; }).join(', '));
-        input.value = '';
       } catch (e) { say(message, e.message, 'error'); }
+      input.value = '';
       list();
     });
     cbent.addEventListener('change', list);
