@@ -45,7 +45,7 @@ std::string page(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            htmlEscape(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + assetUrl("tcese.css") +
-           "\">\n</head>\n<body>\n"
+           "\">\n<link rel=\"icon\" href=\"" + assetUrl("programa.png") + "\">\n</head>\n<body>\n"
            "<header><img src=\"" +
            assetUrl("tribunal.png") +
            "\" alt=\"\"><span class=\"court\">Tribunal de Contas do Estado do Sergipe</span>"

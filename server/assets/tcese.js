@@ -111,6 +111,11 @@
       let body;
       try { body = await api('/api/deliveries?entity=' + encodeURIComponent(cbent.value)); } catch (e) { return; }
       tb.replaceChildren();
+      if (!(body.deliveries || []).length) {
+        const row = el('tr');
+        cell(row, 'Nenhuma entrega registrada.').colSpan = 6;
+        tb.appendChild(row);
+      }
       for (const d of (body.deliveries || []).slice(0, 10)) {
         const row = el('tr', null, d.result);
         cell(row, link('/runs/' + d.id, d.month));
@@ -189,7 +194,9 @@
     function finish(run) {
       let summary = run.summary || '';
       if (!summary && run.state === 'interrupted') summary = 'Geração interrompida: o servidor parou antes do fim.';
-      if (run.problems > 0 && summary.indexOf(seeTheLog) < 0 && run.kind === 'export') summary += '. ' + seeTheLog;
+      if (run.state === 'done' && run.kind === 'export' && run.problems > 0 && summary.indexOf(seeTheLog) < 0) {
+        summary += '. ' + seeTheLog;
+      }
       $('lblResumo').textContent = summary;
       const links = $('results');
       links.replaceChildren();
@@ -244,13 +251,24 @@
 
     async function start(kind) {
       say(message, '');
+      let r;
       try {
-        const body = await change('/api/runs', { entity: Number(cbent.value), month: cbmes.value, kind: kind });
-        history.pushState(null, '', '/runs/' + body.id);
-        follow(body.id);
+        r = await fetch('/api/runs', {
+          method: 'POST', credentials: 'same-origin',
+          headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': csrf },
+          body: JSON.stringify({ entity: Number(cbent.value), month: cbmes.value, kind: kind })
+        });
       } catch (e) {
-        say(message, e.message, 'error');
+        say(message, 'Sem resposta do servidor: ' + e.message, 'error');
+        return;
       }
+      if (r.status === 401) { window.location = '/login'; return; }
+      const body = await r.json().catch(function () { return {}; });
+      if (!r.ok) { say(message, body.error || ('Erro ' + r.status), 'error'); return; }
+      // 200: one for this entity and month was already going; this page follows it.
+      if (r.status === 200) say(message, 'Essa geração já estava em andamento: acompanhando-a.');
+      history.pushState(null, '', '/runs/' + body.id);
+      follow(body.id);
     }
 
     $('gerar-btn').addEventListener('click', function () { start('export'); });
