@@ -452,6 +452,23 @@ TEST(Pages, TextFromDataIsEscaped) {
     EXPECT_EQ(page.find("ana<x>"), std::string::npos);
     EXPECT_NE(page.find("value=\"t&quot;k\""), std::string::npos);
     EXPECT_NE(signInPage("<i>").find("&lt;i&gt;"), std::string::npos);
+
+    // The record's texts and the entities' names, on every other page.
+    Delivery d;
+    d.id = 1;
+    d.account = "<b>ana</b>";
+    d.month = 3;
+    d.result = "<i>done</i>";
+    d.start = "<s>";
+    const PageUser user{"ana<x>", "t\"k"};
+    const std::vector<PageEntity> entities = {{1, "01 - <script>alert(1)</script>"}};
+    for (const std::string& html :
+         {deliveriesPage(user, {{entities[0], "<db>", {d}}}), documentsPage(user, entities), logPage(user, 1, "<t>"),
+          checkPage(user, 1, "<t>"), messagePage(user, "<m>")}) {
+        EXPECT_EQ(html.find("<script>alert"), std::string::npos) << html;
+        for (const char* raw : {"ana<x>", "<b>", "<i>", "<s>", "<db>", "<t>", "<m>", "t\"k"})
+            EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    }
 }
 
 // The record and the folders of three finished runs and one a stopped server left going.
