@@ -197,7 +197,7 @@ struct OfficeServer::Impl {
             const auto length = parseLength(req.get_header_value("Content-Length"));
             if (length && *length <= bodyLimit(req)) return httplib::Server::HandlerResponse::Unhandled;
             if (!length && !req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
-            sendError(res, 413, "Pedido grande demais.");
+            tooLarge(req, res);
             return httplib::Server::HandlerResponse::Handled;
         });
         http->set_read_timeout(opts.readTimeout);
@@ -223,8 +223,15 @@ struct OfficeServer::Impl {
         });
     }
 
-    std::size_t bodyLimit(const httplib::Request& req) const {
-        return req.method == "POST" && req.path == "/api/documents" ? opts.maxDocument : opts.maxBody;
+    static bool isUpload(const httplib::Request& req) { return req.method == "POST" && req.path == "/api/documents"; }
+
+    std::size_t bodyLimit(const httplib::Request& req) const { return isUpload(req) ? opts.maxDocument : opts.maxBody; }
+
+    void tooLarge(const httplib::Request& req, httplib::Response& res) const {
+        if (isUpload(req))
+            return sendError(res, 413, "Documentos grandes demais: o limite de um envio é de " +
+                                           std::to_string(opts.maxDocument / 1024) + " KB.");
+        sendError(res, 413, "Pedido grande demais.");
     }
 
     static std::optional<std::size_t> parseLength(const std::string& text) {
@@ -237,7 +244,7 @@ struct OfficeServer::Impl {
     void on(const char* method, const std::string& pattern, Need need, std::function<void(Call&)> route) {
         auto handler = [this, need, route](const httplib::Request& req, httplib::Response& res) {
             // A body sent in chunks, without a length the limit could be checked against first.
-            if (req.body.size() > bodyLimit(req)) return sendError(res, 413, "Pedido grande demais.");
+            if (req.body.size() > bodyLimit(req)) return tooLarge(req, res);
             Call call{req, res, {}, {}, nullptr};
             std::shared_ptr<const Accounts> all;
             if (need != Need::Nobody) {

@@ -867,6 +867,7 @@ TEST_F(DocumentRoutes, UploadOverTheLimitIsRefusedAndLeavesNothing) {
     const auto r = upload(ana, {file("CONTR2.DOC", std::string(9 * 1024, 'x'))});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 413);
+    EXPECT_NE(r->body.find("8 KB"), std::string::npos) << r->body;
     EXPECT_FALSE(fs::exists(folder() / "CONTR2.DOC"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
     // The larger limit is the upload's alone.

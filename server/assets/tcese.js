@@ -45,6 +45,11 @@
     }
     return img;
   }
+  // The record's UTC times in the browser's own clock: "13/12/2026 16:20:00".
+  function when(iso) {
+    const d = new Date(iso);
+    return !iso || isNaN(d) ? (iso || '') : d.toLocaleString('pt-BR').replace(', ', ' ');
+  }
   async function api(path, options) {
     const r = await fetch(path, Object.assign({ credentials: 'same-origin' }, options || {}));
     if (r.status === 401) { window.location = '/login'; throw new Error('Sessão encerrada: entre novamente.'); }
@@ -120,8 +125,8 @@
         const row = el('tr', null, d.result);
         cell(row, link('/runs/' + d.id, d.month));
         cell(row, d.account);
-        cell(row, d.start);
-        cell(row, d.end);
+        cell(row, when(d.start));
+        cell(row, when(d.end));
         cell(row, results[d.result] || d.result);
         cell(row, String(d.problems), 'n');
         tb.appendChild(row);
