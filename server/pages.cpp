@@ -108,7 +108,7 @@ std::string signInPage(const std::string& message) {
 std::string generationPage(const std::string& user, const std::vector<PageEntity>& entities, const std::string& csrf,
                            std::int64_t run) {
     std::string body = "<div class=\"choices\">\n<fieldset><legend>Mês de Referência</legend>"
-                       "<select id=\"cbmes\" name=\"month\">\n";
+                       "<select id=\"cbmes\" name=\"month\">\n<option value=\"\" selected></option>\n";
     for (const char* entry : kMonthEntries) {
         const std::string e = entry;
         body += "<option value=\"" + e.substr(0, 2) + "\">" + htmlEscape(e) + "</option>\n";

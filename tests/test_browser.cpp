@@ -173,6 +173,10 @@ protected:
 
 TEST_F(Browser, ChoicesDocumentsAndRecordInANarrowWindowToo) {
     EXPECT_EQ(textOf("#CbEnt option"), "01 - PREFEITURA MUNICIPAL DE SÃO JOSÉ DA CONCEIÇÃO");
+    // No month chosen: the window's warning, no run.
+    wd->click(wd->element("#gerar-btn"));
+    EXPECT_EQ(textOf("#message"), "Selecione o Mês de Referência!");
+    EXPECT_EQ(wd->url(), base + "/");
     wd->click(wd->element("#cbmes option[value='03']"));
     shot("generate");
 

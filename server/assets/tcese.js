@@ -256,6 +256,12 @@
 
     async function start(kind) {
       say(message, '');
+      // As the window: no month chosen, no run.
+      if (!cbmes.value) {
+        say(message, 'Selecione o Mês de Referência!', 'warning');
+        cbmes.focus();
+        return;
+      }
       let r;
       try {
         r = await fetch('/api/runs', {
