@@ -816,6 +816,7 @@ TEST_F(DocumentRoutes, HostileNamesWriteAndRemoveNothing) {
     const std::string names[] = {
         "../CONTR1.DOC",      "../../../outside.txt", "/tmp/CONTR1.DOC", "..%2fCONTR1.DOC", "%2e%2e%2fCONTR1.DOC",
         "C:\\tmp\\CONTR1.DOC", "CONTR1.EXE",          "relatorio.doc",   "CONTR1%00.DOC",   ".CONTR1.DOC",
+        std::string("CONTR1.DOC\0.txt", 15),
     };
     for (const auto& name : names) {
         const auto r = upload(ana, {file(name, "X")});
