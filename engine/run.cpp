@@ -6,6 +6,7 @@
 #include "config/encoding.h"
 #include "config/syserror.h"
 #include "engine/folderlock.h"
+#include "engine/monthloglock.h"
 
 namespace tcese {
 
@@ -204,6 +205,7 @@ RunResult gerarClick(Exporter& ex, const RunRequest& req, std::span<const Catalo
 
     try {
         result.logFile = ex.logFilePath();
+        const MonthLogLock held(result.logFile);
         if (hooks.saveLog) {
             hooks.saveLog(ex.dm().CdsLog);
             ex.dm().CdsLog.close();

@@ -182,12 +182,13 @@ public:
             ex.setDocumentsFolder(report.folder);
             ex.logFileOverride = scratch->path / "log.xml";
         }
+        if (!req_.documents.empty()) ex.setDocumentsFolder(req_.documents);
         const bool annual = report.month == 14;
         const auto allSteps = annual ? req_.annual : req_.monthly;
         const auto steps = chosenSteps(allSteps, req_.only);
         RunHooks hooks;
         if (!req_.only.empty() && !req_.checkOnly) hooks.beforeFiles = [&] { readEarlierLogs(ex, ee); };
-        hooks.saveLog = [&](RecordSet& fresh) { saveLogs(ex, fresh, allSteps); };
+        hooks.saveLog = [&](RecordSet& fresh) { saveLogs(ex, fresh, allSteps, ee); };
 
         const RunResult r = gerarClick(ex, RunRequest{report.month, ee, writeTo}, steps, steps, hooks);
 
@@ -248,10 +249,16 @@ private:
 
     fs::path runLogPath(const Exporter& ex) const { return fs::path(runFolder_) / ex.logFilePath().filename(); }
 
-    void saveLogs(Exporter& ex, RecordSet& fresh, std::span<const CatalogueStep> steps) {
+    // Called with the month's log held: the year folder's log is read again here, as
+    // it is now, since another run may have saved it while this one wrote its files.
+    void saveLogs(Exporter& ex, RecordSet& fresh, std::span<const CatalogueStep> steps, const std::string& ee) {
         if (req_.checkOnly) {
             saved_ = fresh;
             return;
+        }
+        if (!req_.only.empty()) {
+            yearLog_ = readEarlier(ex.logFilePath());
+            if (yearLog_.entries && logEntity(*yearLog_.entries) != ee) yearLog_.entries.reset();
         }
         auto mergedWith = [&](const std::optional<RecordSet>& earlier) {
             RecordSet out = fresh;

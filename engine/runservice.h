@@ -28,6 +28,8 @@ struct ExportRequest {
     // Every query and check, no file kept, the month's log untouched; supporting
     // documents are looked for in `folder`.
     bool checkOnly = false;
+    // Where the supporting documents are looked for; empty: in the run's folder.
+    std::string documents;
     // Set from any thread or a signal handler: the current run stops as "Cancela&r"
     // does and no other starts.
     const std::atomic<bool>* cancel = nullptr;

@@ -227,8 +227,11 @@ void showPreview(QWidget* parent, const RelLogReport& report) {
 }
 
 std::optional<RelLogReport> relLogReport(DataModule& dm, const std::filesystem::path& iniFile,
-                                         const std::string& monthCode, const std::string& fiscalYear) {
-    const std::filesystem::path file(PegaCaminho("D", iniFile) + "LOG" + monthCode + fiscalYear + ".XML");
+                                         const std::string& monthCode, const std::string& fiscalYear,
+                                         const std::filesystem::path& logFile) {
+    const std::filesystem::path file = logFile.empty() ? std::filesystem::path(PegaCaminho("D", iniFile) + "LOG" +
+                                                                                monthCode + fiscalYear + ".XML")
+                                                       : logFile;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
 

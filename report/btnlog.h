@@ -66,10 +66,12 @@ void showPreview(QWidget* parent, const RelLogReport& report);
 // when the file cannot be written, with the reason in `why` (file and the system's reason).
 bool exportPdf(const RelLogReport& report, const QString& file, std::string* why = nullptr);
 
-// The report of a month's saved log (PegaCaminho("D") + "LOG" + month + year + ".XML");
-// nullopt when there is none. Database and log-file errors throw.
+// The report of a month's saved log (PegaCaminho("D") + "LOG" + month + year + ".XML",
+// or `logFile` when given: a run's own log beside its files); nullopt when there is
+// none. Database and log-file errors throw.
 std::optional<RelLogReport> relLogReport(DataModule& dm, const std::filesystem::path& iniFile,
-                                         const std::string& monthCode, const std::string& fiscalYear);
+                                         const std::string& monthCode, const std::string& fiscalYear,
+                                         const std::filesystem::path& logFile = {});
 
 void btnLogClick(app::TFrmPrincipalSE& window, const PreviewShower& preview = showPreview);
 

@@ -29,10 +29,12 @@ int main(int argc, char** argv) {
     std::string month;
     std::string pdf;
     std::string ini;
+    std::string log;
     CLI::App cli{"tcese report - relatório do log de um mês em PDF", "tcese report"};
     cli.add_option("-m,--month", month, "mês do log: 01 a 12, ou 14 para o orçamento anual")->required();
     cli.add_option("--pdf", pdf, "arquivo PDF a gravar")->required();
     cli.add_option("--ini", ini, "arquivo de configuração (como em export)");
+    cli.add_option("--log", log, "o log a mostrar (o de uma geração, ao lado dos seus arquivos); sem ele, o do mês");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
         dm.Conexao.connect();
         dm.Conexao.open(dm.CdsAux, "select * from cadcli");
         const std::string year = dm.CdsAux.eof() ? std::string() : dm.CdsAux.field("mexer").asString();
-        const auto report = tcese::report::relLogReport(dm, iniFile, month, year);
+        const auto report = tcese::report::relLogReport(dm, iniFile, month, year, log);
         if (!report) {
             std::cerr << "Erro: Arquivo de Log não encontrado! Não há log salvo do mês " << month << " de " << year
                       << ": gere os arquivos do mês primeiro (tcese export).\n";

@@ -59,10 +59,12 @@ constexpr const char* kSchema =
     " end TEXT NOT NULL DEFAULT '',"
     " result TEXT NOT NULL,"
     " problems INTEGER NOT NULL DEFAULT 0,"
-    " zip_sha256 TEXT NOT NULL DEFAULT '');"
+    " zip_sha256 TEXT NOT NULL DEFAULT '',"
+    " kind TEXT NOT NULL DEFAULT 'export');"
     "CREATE INDEX IF NOT EXISTS deliveries_by_entity ON deliveries(database, entity, month);";
 
-constexpr const char* kColumns = "id, account, database, entity, month, folder, start, end, result, problems, zip_sha256";
+constexpr const char* kColumns =
+    "id, account, database, entity, month, folder, start, end, result, problems, zip_sha256, kind";
 
 Delivery read(const Statement& st) {
     Delivery d;
@@ -77,6 +79,7 @@ Delivery read(const Statement& st) {
     d.result = st.text(8);
     d.problems = static_cast<int>(st.integer(9));
     d.zipSha256 = st.text(10);
+    d.kind = st.text(11);
     return d;
 }
 
@@ -99,6 +102,9 @@ DeliveryRecord::DeliveryRecord(const std::filesystem::path& file) {
         throw std::runtime_error("não foi possível abrir o registro de entregas " + file.string() + ": " + why);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // A record made before runs had a kind: every run in it was an export.
+    sqlite3_exec(db_, "ALTER TABLE deliveries ADD COLUMN kind TEXT NOT NULL DEFAULT 'export'", nullptr, nullptr,
+                 nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string why = err ? err : "";
@@ -114,12 +120,19 @@ std::int64_t DeliveryRecord::begin(const Delivery& d) {
     std::lock_guard lock(mutex_);
     Statement st(db_,
                  "INSERT INTO deliveries (account, database, entity, month, folder, start, end, result, problems,"
-                 " zip_sha256) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                 " zip_sha256, kind) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.bind(1, d.account).bind(2, d.database).bind(3, std::int64_t{d.entity}).bind(4, std::int64_t{d.month});
     st.bind(5, d.folder).bind(6, d.start.empty() ? utcNow() : d.start).bind(7, d.end).bind(8, d.result);
-    st.bind(9, std::int64_t{d.problems}).bind(10, d.zipSha256);
+    st.bind(9, std::int64_t{d.problems}).bind(10, d.zipSha256).bind(11, d.kind);
     st.step();
     return sqlite3_last_insert_rowid(db_);
+}
+
+void DeliveryRecord::started(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "UPDATE deliveries SET result = 'running' WHERE id = ? AND result = 'queued'");
+    st.bind(1, id);
+    st.step();
 }
 
 void DeliveryRecord::finish(std::int64_t id, const std::string& result, int problems, const std::string& zipSha256) {

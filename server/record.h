@@ -19,6 +19,7 @@ struct Delivery {
     std::string database;  // which database the entity belongs to
     int entity = 0;
     int month = 0;         // 1..12, 14
+    std::string kind = "export";  // or "validate": no files written, no zip
     std::string folder;    // the run's folder, relative to the data root
     std::string start;     // UTC, "2026-03-31T14:05:09Z"
     std::string end;       // empty while it runs
@@ -42,6 +43,8 @@ public:
     DeliveryRecord& operator=(const DeliveryRecord&) = delete;
 
     std::int64_t begin(const Delivery& d);
+    // A waiting run began.
+    void started(std::int64_t id);
     void finish(std::int64_t id, const std::string& result, int problems, const std::string& zipSha256);
     // Runs left going by a server that stopped: never done.
     int markInterrupted();

@@ -23,6 +23,8 @@ struct ServeOptions {
     std::filesystem::path tlsCert;
     std::filesystem::path tlsKey;
     int parallel = 2;
+    // The log report's helper program; empty: beside this program or where the package puts it.
+    std::filesystem::path reportHelper;
     std::chrono::seconds idle{30 * 60};
     std::size_t maxBody = 1 << 20;
     std::size_t maxDocument = 20u << 20;  // an upload of supporting documents

@@ -1,7 +1,11 @@
 #include "server/server.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sodium.h>
 #include <unistd.h>
 
@@ -11,19 +15,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
 #include "config/pegacaminho.h"
 #include "config/settings.h"
 #include "data/datamodule.h"
+#include "data/datapacket.h"
 #include "engine/run.h"
+#include "engine/setcheck.h"
+#include "generators/catalogue.h"
 #include "server/accounts.h"
 #include "server/archive.h"
 #include "server/assets.h"
 #include "server/documents.h"
 #include "server/pages.h"
 #include "server/record.h"
+#include "server/runs.h"
 #include "server/sessions.h"
 #include "server/throttle.h"
 #include "texts/months.h"
@@ -102,6 +111,11 @@ std::optional<int> parseNumber(const std::string& text) {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 json deliveryJson(const Delivery& d) {
     return {{"id", d.id},
             {"account", d.account},
@@ -112,7 +126,8 @@ json deliveryJson(const Delivery& d) {
             {"end", d.end},
             {"result", d.result},
             {"problems", d.problems},
-            {"zip_sha256", d.zipSha256}};
+            {"zip_sha256", d.zipSha256},
+            {"kind", d.kind}};
 }
 
 }  // namespace
@@ -143,6 +158,7 @@ struct OfficeServer::Impl {
     Throttle throttle;
     DeliveryRecord record;
     fs::path dataRoot;
+    std::unique_ptr<RunManager> runs;
 
     Impl(const ServeOptions& o, std::vector<EntityInfo> e)
         : opts(o),
@@ -153,6 +169,7 @@ struct OfficeServer::Impl {
           record(prepareData(o.data)) {
         dataRoot = fs::canonical(o.data);
         record.markInterrupted();
+        runs = std::make_unique<RunManager>(RunManager::Options{o.ini, dataRoot, o.parallel}, record);
         if (!opts.tlsCert.empty() || !opts.tlsKey.empty()) {
             auto tls = std::make_unique<httplib::SSLServer>(opts.tlsCert.c_str(), opts.tlsKey.c_str());
             if (!tls->is_valid())
@@ -203,6 +220,11 @@ struct OfficeServer::Impl {
         http->set_read_timeout(opts.readTimeout);
         http->set_write_timeout(opts.readTimeout);
         http->set_keep_alive_timeout(5);
+        // Small answers on a kept connection are not held back waiting for an acknowledgement.
+        http->set_tcp_nodelay(true);
+        // Followers of a run's events hold a thread each while they follow.
+        const std::size_t threads = 64 + static_cast<std::size_t>(std::max(1, opts.parallel));
+        http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
             // The reason goes to the server's log, never to the browser.
             try {
@@ -311,6 +333,7 @@ struct OfficeServer::Impl {
             sendJson(c.res, {{"user", c.account->name}, {"entities", list}, {"csrf", c.session.csrf}});
         });
         on("GET", "/api/deliveries", Need::Session, [this](Call& c) { deliveries(c); });
+        runRoutes();
         on("GET", R"(/api/runs/(\d+)/files\.zip)", Need::Session, [this](Call& c) { zip(c); });
         on("GET", R"(/api/runs/(\d+)/files/(.+))", Need::Session, [this](Call& c) { file(c); });
     }
@@ -470,6 +493,351 @@ struct OfficeServer::Impl {
         return out;
     }
 
+    // --- runs: start, follow, cancel, and what a run left (its log, its report, the check)
+
+    void runRoutes() {
+        on("POST", "/api/runs", Need::Change, [this](Call& c) { startRun(c); });
+        on("GET", R"(/api/runs/(\d+))", Need::Session, [this](Call& c) {
+            if (const auto d = runOf(c)) sendJson(c.res, runJson(*d));
+        });
+        on("GET", R"(/api/runs/(\d+)/events)", Need::Session, [this](Call& c) { events(c); });
+        on("POST", R"(/api/runs/(\d+)/cancel)", Need::Change, [this](Call& c) {
+            const auto d = runOf(c);
+            if (!d) return;
+            const auto run = runs->find(d->id);
+            if (!run || run->ended()) return sendJson(c.res, {{"state", runJson(*d).at("state")}});
+            sendJson(c.res, {{"state", runs->cancel(*run)}}, 202);
+        });
+        on("GET", R"(/api/runs/(\d+)/log)", Need::Session, [this](Call& c) { log(c); });
+        on("GET", R"(/api/runs/(\d+)/log\.pdf)", Need::Session, [this](Call& c) { logPdf(c); });
+        on("GET", R"(/api/runs/(\d+)/check)", Need::Session, [this](Call& c) { check(c); });
+    }
+
+    void startRun(Call& c) {
+        json body;
+        try {
+            body = json::parse(c.req.body);
+        } catch (const json::exception&) {
+            return sendError(c.res, 400, "Pedido inválido: o corpo não é um JSON.");
+        }
+        if (!body.is_object() || !body.contains("entity") || !body["entity"].is_number_integer())
+            return sendError(c.res, 400, "Pedido inválido: indique a entidade (\"entity\": número).");
+        const int entity = body["entity"].get<int>();
+        if (!c.account->mayUse(entity)) return sendError(c.res, 403, "Entidade não permitida.");
+        const auto info = std::find_if(entities.begin(), entities.end(), [&](const EntityInfo& e) { return e.code == entity; });
+        if (info == entities.end()) return sendError(c.res, 400, "Entidade inválida.");
+        const auto month = body.contains("month") && body["month"].is_string() ? parseMonth(body["month"].get<std::string>())
+                                                                              : std::nullopt;
+        if (!month) return sendError(c.res, 400, "Mês inválido: use 01 a 12, ou 14.");
+        RunKind kind = RunKind::Export;
+        if (body.contains("kind")) {
+            const std::string k = body["kind"].is_string() ? body["kind"].get<std::string>() : "";
+            if (k == "validate") kind = RunKind::Validate;
+            else if (k != "export") return sendError(c.res, 400, "Tipo inválido: use \"export\" ou \"validate\".");
+        }
+        RunParams params{info->database, entity, twoDigits(entity) + " - " + info->name, *month, kind, c.account->name};
+        const auto [run, created] = runs->start(params);
+        if (!run) return sendError(c.res, 503, "O servidor está sendo encerrado.");
+        sendJson(c.res, {{"id", run->id}}, created ? 201 : 200);
+    }
+
+    // The run's JSON: the run's own while this server runs it, else what the record and
+    // the folder tell.
+    json runJson(const Delivery& d) {
+        if (const auto run = runs->find(d.id)) return run->toJson();
+        json files = json::array();
+        const fs::path set = dataRoot / d.folder / (d.month == 14 ? "Anual" : "Mensal");
+        const auto logged = runLog(d);
+        std::vector<std::string> withErrors;
+        if (logged)
+            for (const Problem& p : *logged) withErrors.push_back(p.file);
+        // In the order the run wrote them: the catalogue's.
+        std::map<std::string, fs::path> onDisk;  // by lower-case name
+        std::error_code ec;
+        if (d.kind == "export")
+            for (fs::directory_iterator it(set, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file()) onDisk.emplace(lower(it->path().filename().string()), it->path());
+        std::vector<fs::path> names;
+        for (const CatalogueStep& step : d.month == 14 ? annualCatalogue() : monthlyCatalogue()) {
+            const auto it = onDisk.find(lower(std::string(step.fileName) + ".txt"));
+            if (it == onDisk.end()) continue;
+            names.push_back(it->second);
+            onDisk.erase(it);
+        }
+        for (const auto& [name, path] : onDisk) names.push_back(path);
+        std::string firstError;
+        for (const fs::path& f : names) {
+            std::ifstream in(f, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            long lines = 0;
+            for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+            const std::string name = f.filename().string();
+            const bool errors = std::any_of(withErrors.begin(), withErrors.end(), [&](const std::string& w) {
+                return w.size() == name.size() && std::equal(w.begin(), w.end(), name.begin(), [](char a, char b) {
+                           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+                       });
+            });
+            const int state = errors ? kStateWithErrors : lines <= 2 ? kStateNoRecords : kStateSuccess;
+            if (errors && firstError.empty()) firstError = name;
+            struct stat st {};
+            const std::time_t t = ::stat(f.c_str(), &st) == 0 ? st.st_mtime : 0;
+            std::tm tm{};
+            ::localtime_r(&t, &tm);
+            char date[32];
+            std::strftime(date, sizeof date, "%d/%m/%Y", &tm);  // as the list shows it
+            files.push_back({{"name", name},
+                             {"lines", lines},
+                             {"bytes", bytes.size()},
+                             {"date", date},
+                             {"state", state == kStateWithErrors ? "errors" : state == kStateNoRecords ? "empty" : "success"},
+                             {"icon", state}});
+        }
+        json status = nullptr;
+        if (d.result == "done") status = d.problems > 0 ? kStatusProblems : kStatusOk;
+        else if (d.result == "cancelled") status = kStatusCancelled;
+        else if (d.result == "failed") status = kStatusError;
+        const auto info = std::find_if(entities.begin(), entities.end(), [&](const EntityInfo& e) {
+            return e.code == d.entity && e.database == d.database;
+        });
+        return {{"id", d.id},
+                {"kind", d.kind},
+                {"state", d.result},
+                {"database", d.database},
+                {"entity", d.entity},
+                {"entity_name", twoDigits(d.entity) + " - " + (info == entities.end() ? std::string() : info->name)},
+                {"month", twoDigits(d.month)},
+                {"account", d.account},
+                {"queue_position", 0},
+                {"start", d.start},
+                {"end", d.end},
+                {"progress", {{"overall", {0, 0}}, {"file", {0, 0}}, {"current", ""}}},
+                {"files", files},
+                {"problems", d.problems},
+                {"status", status},
+                {"messages", json::array()},
+                {"summary", ""},
+                {"first_error_file", d.result == "done" ? firstError : std::string()},
+                {"error", ""}};
+    }
+
+    // The run of the path's id once it has ended (what it left is asked for); else the answer is sent.
+    std::optional<Delivery> endedRunOf(Call& c) {
+        auto d = runOf(c);
+        if (!d) return d;
+        const auto run = runs->find(d->id);
+        if (run && !run->ended()) {
+            sendError(c.res, 409, "A geração ainda não terminou.");
+            return std::nullopt;
+        }
+        return d;
+    }
+
+    // The log a run saved beside its files ("LOG032007.XML"); none for a check.
+    std::optional<fs::path> runLogFile(const Delivery& d) const {
+        if (d.kind != "export") return std::nullopt;
+        const std::string prefix = "LOG" + twoDigits(d.month);
+        std::error_code ec;
+        for (fs::directory_iterator it(dataRoot / d.folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name.size() == prefix.size() + 8 && name.ends_with(".XML") &&
+                it->is_regular_file())
+                return it->path();
+        }
+        return std::nullopt;
+    }
+
+    // The run's log entries: kept by the run while this server runs it, else read from its file.
+    std::optional<std::vector<Problem>> runLog(const Delivery& d) {
+        if (const auto run = runs->find(d.id)) {
+            if (!run->ended()) return std::nullopt;
+            return run->problems();
+        }
+        const auto file = runLogFile(d);
+        if (!file) return std::nullopt;
+        RecordSet rs;
+        try {
+            loadDatapacket(rs, *file);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        std::vector<Problem> out;
+        for (rs.first(); !rs.eof(); rs.next())
+            out.push_back({rs.field("ARQUIVO").asString(), rs.field("STATUS").asString(),
+                           static_cast<long>(rs.field("LINHA").asInteger()),
+                           browserText(rs.field("DESCRICAO").asString(), dataRoot),
+                           browserText(rs.field("RESOLVER").asString(), dataRoot)});
+        return out;
+    }
+
+    void log(Call& c) {
+        const auto d = endedRunOf(c);
+        if (!d) return;
+        const auto entries = runLog(*d);
+        if (!entries) return sendError(c.res, 404, "Esta geração não tem log salvo.");
+        json list = json::array();
+        for (const Problem& p : *entries)
+            list.push_back({{"file", p.file},
+                            {"status", p.status},
+                            {"line", p.line},
+                            {"description", p.description},
+                            {"resolution", p.resolution}});
+        sendJson(c.res, {{"entries", list}});
+    }
+
+    // The log report's helper program, or none.
+    std::optional<fs::path> reportHelper() const {
+        std::vector<fs::path> candidates;
+        if (!opts.reportHelper.empty()) {
+            candidates.push_back(opts.reportHelper);
+        } else {
+            std::error_code ec;
+            const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+            candidates = {self.parent_path() / "tcese-report", self.parent_path() / "../libexec/tcese/tcese-report"};
+        }
+        for (const fs::path& p : candidates)
+            if (::access(p.c_str(), X_OK) == 0) return p;
+        return std::nullopt;
+    }
+
+    void logPdf(Call& c) {
+        const auto d = endedRunOf(c);
+        if (!d) return;
+        const auto logFile = runLogFile(*d);
+        if (!logFile) return sendError(c.res, 404, "Esta geração não tem log salvo.");
+        const auto helper = reportHelper();
+        if (!helper)
+            return sendError(c.res, 503,
+                             "O relatório em PDF não está disponível neste servidor: falta o programa tcese-report "
+                             "(instale o pacote completo).");
+        const fs::path tmpDir = dataRoot / "tmp";
+        fs::create_directories(tmpDir);
+        const fs::path pdf = tmpDir / (randomToken() + ".pdf");
+        std::vector<std::string> args{helper->string(), "--month", twoDigits(d->month), "--log", logFile->string(),
+                                      "--pdf",           pdf.string(), "--ini", opts.ini.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int status = -1;
+        const int rc = ::posix_spawn(&pid, helper->c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc == 0) {
+            // A report that does not end in two minutes is not waited for.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > limit) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    status = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        std::error_code ec;
+        if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::is_regular_file(pdf, ec)) {
+            fs::remove(pdf, ec);
+            return sendError(c.res, 500, "Não foi possível fazer o relatório do log em PDF.");
+        }
+        sendFile(c, pdf, "application/pdf", "LOG" + twoDigits(d->month) + "-" + twoDigits(d->entity) + ".pdf");
+        fs::remove(pdf, ec);
+    }
+
+    // What "tcese check" finds, each file named inside the run's folder.
+    class CheckList : public CheckListener {
+    public:
+        explicit CheckList(fs::path folder) : folder_(std::move(folder)) {}
+        void problem(const fs::path& file, long long line, const std::string& text) override { add(file, line, text); }
+        void note(const fs::path& file, long long line, const std::string& text) override { add(file, line, text); }
+        json problems = json::array();
+
+    private:
+        void add(const fs::path& file, long long line, const std::string& text) {
+            problems.push_back({{"file", file.lexically_relative(folder_).generic_string()}, {"line", line}, {"text", text}});
+        }
+        fs::path folder_;
+    };
+
+    void check(Call& c) {
+        const auto d = endedRunOf(c);
+        if (!d) return;
+        if (d->kind != "export") return sendError(c.res, 409, "Validar não grava arquivos: não há o que verificar.");
+        const fs::path folder = dataRoot / d->folder;
+        const auto sets = setsInFolder(folder);
+        if (sets.empty()) return sendError(c.res, 404, "Esta geração não tem arquivos gerados.");
+        CheckList found(folder);
+        const long long n = checkSets(sets, twoDigits(d->month), "", found);
+        sendJson(c.res, {{"ok", n == 0}, {"problems", found.problems}});
+    }
+
+    static void writeEvent(httplib::DataSink& sink, const std::string& name, const std::string& data) {
+        const std::string text = "event: " + name + "\ndata: " + data + "\n\n";
+        sink.write(text.data(), text.size());
+    }
+
+    void events(Call& c) {
+        const auto d = runOf(c);
+        if (!d) return;
+        c.res.set_header("X-Accel-Buffering", "no");
+        const auto run = runs->find(d->id);
+        if (!run || run->ended()) {
+            // Ended: the run and its end at once.
+            const std::string data = (run ? run->toJson() : runJson(*d)).dump();
+            c.res.set_content("event: run\ndata: " + data + "\n\nevent: end\ndata: " + data + "\n\n",
+                              "text/event-stream");
+            return;
+        }
+        struct Follow {
+            bool started = false;
+            std::size_t next = 0;
+            std::chrono::steady_clock::time_point quietSince = std::chrono::steady_clock::now();
+        };
+        auto follow = std::make_shared<Follow>();
+        c.res.set_chunked_content_provider(
+            "text/event-stream", [this, run, follow](std::size_t, httplib::DataSink& sink) {
+                if (!follow->started) {
+                    bool ended = false;
+                    auto [now, next] = run->snapshot(ended);
+                    writeEvent(sink, "run", now.dump());
+                    if (ended) {
+                        writeEvent(sink, "end", now.dump());
+                        sink.done();
+                        return true;
+                    }
+                    follow->started = true;
+                    follow->next = next;
+                }
+                bool ended = false;
+                const auto events = run->eventsAfter(follow->next, std::chrono::milliseconds(250), ended);
+                for (const auto& e : events) {
+                    writeEvent(sink, e.name, e.data);
+                    if (e.name == "end") {
+                        sink.done();
+                        return true;
+                    }
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (!events.empty()) {
+                    follow->quietSince = now;
+                } else if (now - follow->quietSince > std::chrono::seconds(15)) {
+                    // A comment line: a follower gone away is found out by the write.
+                    static const std::string ping = ": \n\n";
+                    if (!sink.write(ping.data(), ping.size())) return false;
+                    follow->quietSince = now;
+                }
+                if (runs->stopping() && (ended || events.empty())) {
+                    sink.done();
+                    return true;
+                }
+                return sink.is_writable();
+            });
+    }
+
     // A failed sign-in: the page again for a browser's form, JSON for a script.
     static void refuse(Call& c, int status, const std::string& message) {
         if (c.req.get_header_value("Accept").find("text/html") == std::string::npos) return sendError(c.res, status, message);
@@ -529,8 +897,18 @@ struct OfficeServer::Impl {
         return d;
     }
 
+    // The run of the path's id when it wrote a set (Validar writes none); else the answer is sent.
+    std::optional<Delivery> setOf(Call& c) {
+        auto d = runOf(c);
+        if (d && d->kind != "export") {
+            sendError(c.res, 404, "Validar não grava arquivos.");
+            return std::nullopt;
+        }
+        return d;
+    }
+
     void zip(Call& c) {
-        const auto d = runOf(c);
+        const auto d = setOf(c);
         if (!d) return;
         // Made afresh from the files as they are now, in a name of its own per request.
         const fs::path tmpDir = dataRoot / "tmp";
@@ -550,7 +928,7 @@ struct OfficeServer::Impl {
     }
 
     void file(Call& c) {
-        const auto d = runOf(c);
+        const auto d = setOf(c);
         if (!d) return;
         const std::string name = c.req.matches[2];
         if (!plainFileName(name)) return sendError(c.res, 400, "Nome de arquivo inválido.");
@@ -597,7 +975,11 @@ int OfficeServer::bind() {
 
 void OfficeServer::listen() { impl_->http->listen_after_bind(); }
 
-void OfficeServer::stop() { impl_->http->stop(); }
+void OfficeServer::stop() {
+    // Runs first: their followers are let go, and the server's threads can end.
+    impl_->runs->stop();
+    impl_->http->stop();
+}
 
 void completeOptions(ServeOptions& opts, const std::string& given) {
     const char* env = std::getenv("TCESE_INI");

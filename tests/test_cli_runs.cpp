@@ -104,6 +104,14 @@ protected:
         log = fs::path(demo) / "VORA_8/CIDADES/DEMO/ARQ2007/LOG032007.XML";
     }
     std::string run(const std::string& args) const { return "export " + args + " --ini " + demo + "/Vora.ini"; }
+    // Two programs open the demo's database at once: an engine they share. What goes
+    // before the program's name; empty when it could not be made.
+    std::string sharedEngine() const {
+        const fs::path shared = dir.path() / "firebird-shared";
+        const auto made = runShell("sh " + std::string(TCESE_SOURCE_DIR) + "/tools/firebird-shared.sh " +
+                                   shared.string() + " >/dev/null");
+        return made.status == 0 ? "FIREBIRD=" + shared.string() + " " : std::string();
+    }
     // Standard output alone.
     Outcome stdoutOf(const std::string& args) const {
         return runShell(std::string(TCESE_BINARY_DIR) + "/tcese " + args + " 2>/dev/null");
@@ -291,12 +299,8 @@ TEST_F(CliRuns, TimingsListEveryFileWrittenSlowestFirst) {
 // ended is taken over.
 TEST_F(CliRuns, ASecondRunIntoAFolderInUseIsRefusedAndAStaleLockIsTakenOver) {
     // Both programs open the demo's database at once: the embedded engine must share it.
-    const fs::path shared = dir.path() / "firebird-shared";
-    ASSERT_EQ(runShell("sh " + std::string(TCESE_SOURCE_DIR) + "/tools/firebird-shared.sh " + shared.string() +
-                       " >/dev/null")
-                  .status,
-              0);
-    const std::string env = "FIREBIRD=" + shared.string() + " ";
+    const std::string env = sharedEngine();
+    ASSERT_FALSE(env.empty());
     HeldRun first(env + "exec " + std::string(TCESE_BINARY_DIR) + "/tcese " + run("--month 03 --out " + out.string()));
     ASSERT_TRUE(first.waitUntilHeld());
     const fs::path lock = out / "Mensal" / ".tcese.lock";
@@ -325,6 +329,37 @@ TEST_F(CliRuns, ASecondRunIntoAFolderInUseIsRefusedAndAStaleLockIsTakenOver) {
 
 // The year folder's log is what "Visualizar Log" and "tcese report" show: a batch of some
 // files rewrites its entries of those files and keeps every other.
+// The month's log of the year folder is read, merged and saved by one run at a time,
+// across programs: a run held while another saved it merges with what is there when it
+// saves, not with what it found when it started.
+TEST_F(CliRuns, MonthLogMergedWithWhatAnotherProgramSavedMeanwhile) {
+    const std::string env = sharedEngine();
+    ASSERT_FALSE(env.empty());
+    ASSERT_EQ(runTcese(run("-q --month 03 --out " + out.string()), env).status, 1);
+    // The entry of the work whose spreadsheet is missing names the folder it was looked for in.
+    const auto obraServ = [&] {
+        RecordSet rs;
+        loadDatapacket(rs, log);
+        std::string text;
+        for (rs.first(); !rs.eof(); rs.next())
+            if (rs.field("ARQUIVO").asString() == "OBRASERV.TXT") text += rs.field("DESCRICAO").asString();
+        return text;
+    };
+    ASSERT_NE(obraServ().find(out.string() + "/OBRAPLAN122007.DOC"), std::string::npos) << obraServ();
+
+    const fs::path first = dir.path() / "first";
+    const fs::path second = dir.path() / "second";
+    HeldRun held(env + "exec " + std::string(TCESE_BINARY_DIR) + "/tcese " +
+                 run("--month 03 --only ItemEmp --out " + first.string()));
+    ASSERT_TRUE(held.waitUntilHeld());
+    const Outcome other = runTcese(run("-q --month 03 --only ObraServ --out " + second.string()), env);
+    ASSERT_EQ(other.status, 1) << other.output;
+    ASSERT_NE(obraServ().find(second.string() + "/OBRAPLAN122007.DOC"), std::string::npos) << obraServ();
+    EXPECT_EQ(held.release(), 1);
+    EXPECT_NE(obraServ().find(second.string() + "/OBRAPLAN122007.DOC"), std::string::npos) << obraServ();
+    EXPECT_GT(entriesByFile(log).count("EMPENHO.TXT"), 0u);
+}
+
 TEST_F(CliRuns, BatchOfSomeFilesKeepsTheOtherEntriesOfTheYearFoldersLog) {
     ASSERT_EQ(runTcese(run("-q --month 03 --out " + out.string())).status, 1);
     const auto before = entriesByFile(log);

@@ -12,6 +12,7 @@
 #include "data/datapacket.h"
 #include "engine/folderlock.h"
 #include "engine/run.h"
+#include "engine/runsummary.h"
 #include "engine_support.h"
 #include "generators/catalogue.h"
 #include "testdb.h"
@@ -371,4 +372,40 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsRefusedBeforeAnythingIsWritten) {
     held.reset();
     EXPECT_EQ(gerarClick(*ex, request(3), kSmall, kSmall).outcome, RunOutcome::Completed);
     EXPECT_FALSE(std::filesystem::exists(mensal / FolderLock::kFileName));
+}
+
+// The counts line under the file list: the window's words, singular and plural, and what
+// happened told before the counts when the run did not complete.
+TEST(RunSummary, CountsEachStateAndSaysHowTheRunEnded) {
+    const int e = kStateWithErrors, s = kStateSuccess, n = kStateNoRecords, f = kStateFilling;
+    const struct {
+        std::vector<int> states;
+        RunOutcome outcome;
+        bool hadErrors;
+        std::string incomplete;
+        std::string says;
+    } cases[] = {
+        {{}, RunOutcome::Completed, false, "", ""},
+        {{s, n, n}, RunOutcome::Completed, false, "", "Arquivos: 0 com erros, 1 gerado com sucesso, 2 sem registros"},
+        {{e, s, s, n},
+         RunOutcome::Completed,
+         true,
+         "",
+         "Arquivos: 1 com erros, 2 gerados com sucesso, 1 sem registros. Clique em \"Visualizar Log\" para ver cada "
+         "problema e onde corrigi-lo."},
+        {{s, f},
+         RunOutcome::Cancelled,
+         false,
+         "VORA2007/01-03/Mensal/Empenho.txt",
+         "Geração cancelada; o log não foi salvo; arquivo incompleto (não use): VORA2007/01-03/Mensal/Empenho.txt. "
+         "Arquivos: 0 com erros, 1 gerado com sucesso, 0 sem registros, 1 incompleto"},
+        {{s, s},
+         RunOutcome::Failed,
+         true,
+         "",
+         "Geração interrompida por erro; o log não foi salvo; nenhum arquivo ficou incompleto. Arquivos: 0 com erros, "
+         "2 gerados com sucesso, 0 sem registros"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runSummary(c.states, c.outcome, c.hadErrors, c.incomplete), c.says) << c.says;
 }

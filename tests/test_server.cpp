@@ -1,6 +1,8 @@
 // The office server through HTTP on loopback, and its parts: accounts, sessions,
 // sign-in delays, the record, the zip of a set and downloads by name.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,19 +16,28 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <regex>
 #include <thread>
 
 #include "cli_support.h"
 #include "engine_support.h"
+#include "config/pegacaminho.h"
+#include "data/datapacket.h"
+#include "engine/courttables.h"
+#include "engine/exporter.h"
+#include "engine/monthloglock.h"
+#include "engine/runsummary.h"
 #include "server/accounts.h"
 #include "server/archive.h"
 #include "server/assets.h"
 #include "server/documents.h"
 #include "server/pages.h"
 #include "server/record.h"
+#include "server/runs.h"
 #include "server/server.h"
 #include "server/sessions.h"
 #include "server/throttle.h"
@@ -874,6 +885,437 @@ TEST_F(DocumentRoutes, UploadOverTheLimitIsRefusedAndLeavesNothing) {
     // The larger limit is the upload's alone.
     EXPECT_EQ(post("/logout", ana, {{"X-CSRF-Token", ana.csrf}}, std::string(4 * 1024, 'x'))->status, 413);
     EXPECT_EQ(get("/api/session", ana)->status, 200);
+}
+
+TEST(BrowserText, HoldsNoServerPathNorTheEnginesWords) {
+    const fs::path root = "/srv/tcese/dados";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"INEXISTENTE: Arquivo /srv/tcese/dados/VORA2007/documentos-01/OBRAPLAN122007.DOC não Encontrado",
+         "INEXISTENTE: Arquivo VORA2007/documentos-01/OBRAPLAN122007.DOC não Encontrado"},
+        {"Erro ao abrir a tabela DESPES:\nDynamic SQL Error\nSQL error code = -204\nselect * from DESPES",
+         "Erro ao abrir a tabela DESPES."},
+        {"arquivo incompleto (não use): /tmp/tcese-validate-a1B2c3/Mensal/Empenho.txt.",
+         "arquivo incompleto (não use): Empenho.txt."},
+        {"O log \"/home/ana/saida/LOG032007.XML\" não pôde ser lido", "O log \"LOG032007.XML\" não pôde ser lido"},
+        {"Arquivos Gerados com Erro!", "Arquivos Gerados com Erro!"},
+        {"Valor 10/2007 fora do período", "Valor 10/2007 fora do período"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(browserText(c.text, root), c.shown) << c.text;
+}
+
+// --- runs on the demo
+
+// The demo, made once for every test of this program.
+const fs::path& demoIni() {
+    static TempDir dir;
+    static const fs::path ini = [] {
+        const auto o = tcese::testing::runTcese("demo --dir " + dir.str() + "demo");
+        EXPECT_EQ(o.status, 0) << o.output;
+        return dir.path() / "demo/Vora.ini";
+    }();
+    return ini;
+}
+
+// One server-sent event.
+struct Event {
+    std::string name;
+    json data;
+};
+
+std::vector<Event> parseEvents(const std::string& stream) {
+    std::vector<Event> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = stream.find("\n\n", at)) != std::string::npos; at = end + 2) {
+        const std::string block = stream.substr(at, end - at);
+        Event e;
+        std::size_t line = 0;
+        while (line < block.size()) {
+            const auto eol = std::min(block.find('\n', line), block.size());
+            const std::string l = block.substr(line, eol - line);
+            if (l.rfind("event: ", 0) == 0) e.name = l.substr(7);
+            if (l.rfind("data: ", 0) == 0) e.data = json::parse(l.substr(6));
+            line = eol + 1;
+        }
+        if (!e.name.empty()) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+class Runs : public Server {
+protected:
+    void SetUp() override {
+        Server::SetUp();
+        opts.ini = demoIni();
+        opts.reportHelper = fs::path(TCESE_BINARY_DIR) / "tcese-report";
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override {
+        releaseSave();
+        // A test that failed while holding a run at the chart: the table back, the run let go.
+        if (!chart.empty() && fs::exists(chart.string() + ".kept"))
+            releaseChart(::open(chart.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        Server::TearDown();
+    }
+    std::string root() const { return fs::canonical(opts.data).string(); }
+    // Runs wait to save the year folder's month log while the test holds its lock: held
+    // with every file written.
+    void holdAtSave() {
+        const fs::path lock = fs::path(PegaCaminho("D", opts.ini)) / MonthLogLock::kFileName;
+        saveHold = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(saveHold, 0);
+        ASSERT_EQ(::flock(saveHold, LOCK_EX), 0);
+    }
+    void releaseSave() {
+        if (saveHold >= 0) ::close(saveHold);
+        saveHold = -1;
+    }
+    // A run stops in the middle, reading the court's chart of accounts, while the table
+    // is a FIFO that the test writes to: holdAtChart() returns once the run is there.
+    void holdAtChart() {
+        chart = courtTablePath(opts.ini, kPlanoContasTable);
+        fs::rename(chart, chart.string() + ".kept");
+        ASSERT_EQ(::mkfifo(chart.c_str(), 0600), 0);
+    }
+    // Once the run reads the FIFO: the test's end of it.
+    int chartReader() const {
+        for (int i = 0; i < 1200; ++i) {
+            const int fd = ::open(chart.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) return fd;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "no run read " << chart;
+        return -1;
+    }
+    // The table back in place, and its bytes to the run that waits for them.
+    void releaseChart(int fd) {
+        const fs::path kept = chart.string() + ".kept";
+        const std::string bytes = readBytes(kept);
+        fs::rename(kept, chart);
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+
+    httplib::Result startRun(const Signed& s, const std::string& body) const {
+        return post("/api/runs", s, {{"X-CSRF-Token", s.csrf}}, body, "application/json");
+    }
+    std::int64_t started(const Signed& s, int entity, const char* kind = "export") const {
+        const auto r = startRun(s, json{{"entity", entity}, {"month", "03"}, {"kind", kind}}.dump());
+        EXPECT_TRUE(r && r->status == 201) << (r ? r->body : "no answer");
+        return r && r->status == 201 ? json::parse(r->body).at("id").get<std::int64_t>() : 0;
+    }
+    json runOf(const Signed& s, std::int64_t id) const {
+        const auto r = get("/api/runs/" + std::to_string(id), s);
+        EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+        return r && r->status == 200 ? json::parse(r->body) : json::object();
+    }
+    // Polls until `done` holds for the run's JSON (a minute at most).
+    json waitFor(const Signed& s, std::int64_t id, const std::function<bool(const json&)>& done) const {
+        json j;
+        for (int i = 0; i < 1200; ++i) {
+            j = runOf(s, id);
+            if (j.empty() || done(j)) return j;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "still waiting: " << j.dump();
+        return j;
+    }
+    json ended(const Signed& s, std::int64_t id) const {
+        return waitFor(s, id, [](const json& j) { return !j.at("end").get<std::string>().empty(); });
+    }
+    // A run of entity 1 held with every file written.
+    std::int64_t heldAtSave(const Signed& s) {
+        holdAtSave();
+        const std::int64_t id = started(s, 1);
+        atSave(s, id);
+        return id;
+    }
+    // Every file written, waiting for the month log's lock.
+    json atSave(const Signed& s, std::int64_t id) const {
+        return waitFor(s, id, [](const json& j) { return j.at("state") == "running" && j.at("files").size() == 125; });
+    }
+    int saveHold = -1;
+    fs::path chart;
+};
+
+TEST_F(Runs, MarchRunLeavesItsFilesWithItsLogAndRecord) {
+    start();
+    const Signed ana = signedIn("ana");
+    const std::int64_t id = started(ana, 1);
+    const json run = ended(ana, id);
+
+    // The window's end: problems logged, the counts line and the first file with errors.
+    EXPECT_EQ(run.at("state"), "done");
+    EXPECT_EQ(run.at("status"), 1);
+    EXPECT_EQ(run.at("entity_name"), "01 - PREFEITURA MUNICIPAL");
+    EXPECT_GT(run.at("problems").get<int>(), 0);
+    EXPECT_EQ(run.at("messages").back().at("text"), "Arquivos Gerados com Erro!");
+    EXPECT_EQ(run.at("summary").get<std::string>().rfind("Arquivos: ", 0), 0u) << run.at("summary");
+    EXPECT_NE(run.at("summary").get<std::string>().find(kSeeTheLog), std::string::npos);
+    EXPECT_FALSE(run.at("first_error_file").get<std::string>().empty());
+
+    // The list is the set on disk.
+    const fs::path set = opts.data / "VORA2007/01-03/Mensal";
+    std::map<std::string, std::uintmax_t> listed, onDisk;
+    for (const auto& f : run.at("files")) listed[f.at("name")] = f.at("bytes");
+    for (const auto& e : fs::directory_iterator(set)) onDisk[e.path().filename().string()] = e.file_size();
+    EXPECT_EQ(listed, onDisk);
+    EXPECT_EQ(listed.size(), 125u);  // the monthly catalogue
+
+    // The record's fingerprint is the zip's the browser gets.
+    const auto zip = get("/api/runs/" + std::to_string(id) + "/files.zip", ana);
+    ASSERT_EQ(zip->status, 200);
+    writeFile(dir.path() / "got.zip", zip->body);
+    const json delivery = json::parse(get("/api/deliveries?month=03", ana)->body).at("deliveries")[0];
+    EXPECT_EQ(delivery.at("id"), id);
+    EXPECT_EQ(delivery.at("result"), "done");
+    EXPECT_EQ(delivery.at("problems"), run.at("problems"));
+    EXPECT_EQ(delivery.at("zip_sha256"), sha256File(dir.path() / "got.zip"));
+
+    // The log: no server path, the documents' folder named under the data root.
+    const auto log = get("/api/runs/" + std::to_string(id) + "/log", ana);
+    ASSERT_EQ(log->status, 200);
+    EXPECT_EQ(log->body.find(root()), std::string::npos);
+    const json entries = json::parse(log->body).at("entries");
+    EXPECT_EQ(entries.size(), run.at("problems").get<std::size_t>());
+    bool named = false;
+    for (const auto& e : entries)
+        named = named || e.at("description").get<std::string>().find("VORA2007/documentos-01/OBRAPLAN122007.DOC") !=
+                             std::string::npos;
+    EXPECT_TRUE(named) << log->body;
+
+    // Verificar: the set as the court's importer reads it.
+    const auto check = get("/api/runs/" + std::to_string(id) + "/check", ana);
+    ASSERT_EQ(check->status, 200);
+    EXPECT_EQ(json::parse(check->body).at("ok"), true) << check->body;
+
+    // An ended run streams its run and its end at once.
+    const auto again = parseEvents(get("/api/runs/" + std::to_string(id) + "/events", ana)->body);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].name, "run");
+    EXPECT_EQ(again[1].name, "end");
+    EXPECT_EQ(again[1].data.at("state"), "done");
+
+    // After a restart the run answers from the record and its folder, as it was.
+    server->stop();
+    thread.join();
+    server.reset();
+    start();
+    const Signed later = signedIn("ana");
+    const json past = runOf(later, id);
+    for (const char* key : {"state", "status", "problems", "files", "first_error_file", "kind", "month", "entity_name"})
+        EXPECT_EQ(past.value(key, json()), run.at(key)) << key;
+    EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/log", later)->body, log->body);
+
+    if (!fs::exists(opts.reportHelper)) GTEST_SKIP() << "tcese-report was not built: no PDF";
+    // The helper starts a program of its own: slow on a busy machine.
+    httplib::Client slow = client();
+    slow.set_read_timeout(120);
+    const auto pdf = slow.Get("/api/runs/" + std::to_string(id) + "/log.pdf", httplib::Headers{{"Cookie", later.cookie}});
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->status, 200) << pdf->body;
+    EXPECT_EQ(pdf->body.substr(0, 4), "%PDF");
+    EXPECT_TRUE(fs::is_empty(opts.data / "tmp"));
+}
+
+TEST_F(Runs, BadRequestsAreRefusedAndASecondRequestJoinsTheRunGoing) {
+    start();
+    const Signed ana = signedIn("ana");
+    const struct {
+        std::string body;
+        int status;
+    } bad[] = {
+        {R"({"entity": 2, "month": "03"})", 403},  // bia's
+        {R"({"entity": 1, "month": "13"})", 400},
+        {R"({"entity": 1, "month": "3"})", 400},
+        {R"({"entity": 1})", 400},
+        {R"({"entity": "1", "month": "03"})", 400},
+        {R"({"entity": 1, "month": "03", "kind": "delete"})", 400},
+        {R"({"entity": 1, "month": )", 400},
+        {"[]", 400},
+    };
+    for (const auto& c : bad) {
+        const auto r = startRun(ana, c.body);
+        ASSERT_TRUE(r) << c.body;
+        EXPECT_EQ(r->status, c.status) << c.body << ": " << r->body;
+    }
+    EXPECT_EQ(post("/api/runs", ana, {}, R"({"entity": 1, "month": "03"})", "application/json")->status, 403);
+    EXPECT_TRUE(json::parse(get("/api/deliveries", ana)->body).at("deliveries").empty());
+
+    holdAtChart();
+    const std::int64_t id = started(ana, 1);
+    const int chartFd = chartReader();
+    const auto join = startRun(ana, R"({"entity": 1, "month": "03"})");
+    EXPECT_EQ(join->status, 200);
+    EXPECT_EQ(json::parse(join->body).at("id"), id);
+    // Another account's entity: not even seen.
+    const Signed bia = signedIn("bia");
+    EXPECT_EQ(get("/api/runs/" + std::to_string(id), bia)->status, 403);
+    EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/events", bia)->status, 403);
+    EXPECT_EQ(post("/api/runs/" + std::to_string(id) + "/cancel", bia, {{"X-CSRF-Token", bia.csrf}})->status, 403);
+    EXPECT_EQ(get("/api/runs/99999", ana)->status, 404);
+    // The stream follows from the middle of the run to its end.
+    std::string stream;
+    std::thread follower([&] {
+        client().Get("/api/runs/" + std::to_string(id) + "/events", httplib::Headers{{"Cookie", ana.cookie}},
+                     [&](const char* data, std::size_t n) {
+                         stream.append(data, n);
+                         return true;
+                     });
+    });
+    std::this_thread::sleep_for(300ms);
+    releaseChart(chartFd);
+    follower.join();
+    EXPECT_EQ(ended(ana, id).at("state"), "done");
+    const auto events = parseEvents(stream);
+    ASSERT_GE(events.size(), 2u) << stream;
+    EXPECT_EQ(events.front().name, "run");
+    EXPECT_EQ(events.front().data.at("state"), "running");
+    EXPECT_EQ(events.back().name, "end");
+    EXPECT_EQ(events.back().data.at("state"), "done");
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) { return e.name == "file"; }));
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const Event& e) { return e.name == "progress"; }));
+}
+
+TEST_F(Runs, ADatabaseThatCannotBeOpenedFailsTheRunWithTheWindowsWords) {
+    writeFile(dir.path() / "nowhere/Vora.ini", "[VORA]\nAno=2007\nCaminho_Base_Dados=" + dir.str() + "nowhere/\n");
+    opts.ini = dir.path() / "nowhere/Vora.ini";
+    start();
+    const Signed ana = signedIn("ana");
+    const json run = ended(ana, started(ana, 1));
+    EXPECT_EQ(run.at("state"), "failed");
+    EXPECT_EQ(run.at("status"), 2);
+    EXPECT_EQ(run.at("error"), "Erro ao Conectar com a Base de Dados!");
+    EXPECT_EQ(run.dump().find(dir.str()), std::string::npos) << run.dump();
+    EXPECT_EQ(json::parse(get("/api/deliveries", ana)->body).at("deliveries")[0].at("result"), "failed");
+}
+
+TEST_F(Runs, CancelledMidwayEndsCancelledAsTheWindowSaysIt) {
+    start();
+    const Signed ana = signedIn("ana");
+    holdAtChart();
+    const std::int64_t id = started(ana, 1);
+    const int chartFd = chartReader();
+    const auto cancel = post("/api/runs/" + std::to_string(id) + "/cancel", ana, {{"X-CSRF-Token", ana.csrf}});
+    releaseChart(chartFd);
+    ASSERT_EQ(cancel->status, 202);
+    const json run = ended(ana, id);
+    EXPECT_EQ(run.at("state"), "cancelled");
+    EXPECT_EQ(run.at("status"), 130);
+    EXPECT_LT(run.at("files").size(), 125u);
+    EXPECT_EQ(run.at("summary").get<std::string>().rfind("Geração cancelada; o log não foi salvo; ", 0), 0u)
+        << run.at("summary");
+    EXPECT_EQ(run.dump().find(root()), std::string::npos) << run.dump();
+    const json messages = run.at("messages");
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const json& m) {
+        return m.at("kind") == "warning" && m.at("text") == "Operação Cancelada!";
+    })) << messages;
+    const json delivery = json::parse(get("/api/deliveries", ana)->body).at("deliveries")[0];
+    EXPECT_EQ(delivery.at("result"), "cancelled");
+    EXPECT_EQ(delivery.at("zip_sha256"), "");
+    // Ended: nothing left to cancel.
+    EXPECT_EQ(post("/api/runs/" + std::to_string(id) + "/cancel", ana, {{"X-CSRF-Token", ana.csrf}})->status, 200);
+}
+
+TEST_F(Runs, TwoEntitiesRunSideBySideEachIntoItsFolder) {
+    opts.parallel = 2;
+    start();
+    const Signed ana = signedIn("ana");
+    const Signed bia = signedIn("bia");
+    const std::int64_t first = heldAtSave(ana);
+    // The first is held: the second runs beside it, as far as the same wait.
+    const std::int64_t second = started(bia, 2);
+    atSave(bia, second);
+    releaseSave();
+    const json prefeitura = ended(ana, first);
+    const json camara = ended(bia, second);
+    EXPECT_EQ(prefeitura.at("state"), "done");
+    EXPECT_EQ(camara.at("state"), "done");
+    // Each run's log beside its files holds its own entity's entries; the year folder's
+    // month log, saved by both, is whole: the one of the run that saved last.
+    std::vector<std::string> runLogs;
+    for (const auto& [run, folder] : {std::pair{prefeitura, "01-03"}, std::pair{camara, "02-03"}}) {
+        EXPECT_EQ(run.at("files").size(), 125u) << folder;
+        const fs::path log = opts.data / "VORA2007" / folder / "LOG032007.XML";
+        RecordSet entries;
+        loadDatapacket(entries, log);
+        EXPECT_EQ(logEntity(entries), std::string(folder).substr(0, 2)) << folder;
+        EXPECT_EQ(entries.recordCount(), run.at("problems").get<int>()) << folder;
+        runLogs.push_back(readBytes(log));
+    }
+    const std::string yearLog = readBytes(fs::path(PegaCaminho("D", opts.ini)) / "LOG032007.XML");
+    EXPECT_TRUE(yearLog == runLogs[0] || yearLog == runLogs[1]);
+    // Each set holds its own entity's register record.
+    const std::string prefeituraRecord = readBytes(opts.data / "VORA2007/01-03/Mensal/ATUNGEST.txt");
+    ASSERT_FALSE(prefeituraRecord.empty());
+    EXPECT_NE(prefeituraRecord, readBytes(opts.data / "VORA2007/02-03/Mensal/ATUNGEST.txt"));
+}
+
+TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
+    opts.parallel = 1;
+    opts.reportHelper = dir.path() / "not-installed";
+    start();
+    const Signed ana = signedIn("ana");
+    const Signed bia = signedIn("bia");
+    const std::int64_t first = heldAtSave(ana);
+    const std::int64_t second = started(bia, 2);
+    const json waiting = runOf(bia, second);
+    EXPECT_EQ(waiting.at("state"), "queued");
+    EXPECT_EQ(waiting.at("queue_position"), 1);
+    const std::int64_t third = started(bia, 2, "validate");
+    EXPECT_EQ(runOf(bia, third).at("queue_position"), 2);
+    // A waiting run cancelled is dropped; the one behind it moves up.
+    EXPECT_EQ(post("/api/runs/" + std::to_string(second) + "/cancel", bia, {{"X-CSRF-Token", bia.csrf}})->status, 202);
+    EXPECT_EQ(runOf(bia, second).at("state"), "cancelled");
+    EXPECT_EQ(runOf(bia, third).at("queue_position"), 1);
+    releaseSave();
+    EXPECT_EQ(ended(ana, first).at("state"), "done");
+    // A server without the report's helper says so.
+    const auto pdf = get("/api/runs/" + std::to_string(first) + "/log.pdf", ana);
+    EXPECT_EQ(pdf->status, 503);
+    EXPECT_NE(pdf->body.find("tcese-report"), std::string::npos) << pdf->body;
+    const json validated = ended(bia, third);
+    EXPECT_EQ(validated.at("state"), "done");
+    EXPECT_EQ(validated.at("kind"), "validate");
+    // Validar writes nothing, and there is no set of it to fetch or check.
+    EXPECT_FALSE(fs::exists(opts.data / "VORA2007/02-03"));
+    for (const char* what : {"/files.zip", "/files/ATUNGEST.txt", "/check"})
+        EXPECT_GE(get("/api/runs/" + std::to_string(third) + what, bia)->status, 400) << what;
+    const json record = json::parse(get("/api/deliveries", bia)->body).at("deliveries");
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0].at("kind"), "validate");
+    EXPECT_EQ(record[0].at("zip_sha256"), "");
+}
+
+TEST_F(Runs, AServerStoppedMidRunLeavesItInterruptedNeverDone) {
+    start();
+    const Signed ana = signedIn("ana");
+    holdAtChart();
+    const std::int64_t id = started(ana, 1);
+    const int chartFd = chartReader();
+    std::thread stopper([&] { server->stop(); });
+    // Once the server takes no more runs (a request for the held one joined it until
+    // then), the held one has been told to stop.
+    for (int i = 0; i < 200; ++i) {
+        const auto r = startRun(ana, R"({"entity": 1, "month": "03"})");
+        if (!r || r->status == 503) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    releaseChart(chartFd);
+    stopper.join();
+    thread.join();
+    server.reset();
+
+    start();
+    const Signed again = signedIn("ana");
+    const json run = runOf(again, id);
+    EXPECT_EQ(run.at("state"), "interrupted");
+    EXPECT_TRUE(run.at("status").is_null());
+    EXPECT_FALSE(run.at("end").get<std::string>().empty());
 }
 
 TEST(UserCommand, ManagesTheAccountsFile) {
