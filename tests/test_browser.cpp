@@ -233,6 +233,9 @@ TEST_F(Browser, RunsMarchReadsTheLogAndDownloadsTheSet) {
     EXPECT_EQ(count("#lstArqs tbody tr.filling"), 0);
     EXPECT_TRUE(wd->find("#results a[href$='/files.zip']"));
     shot("run");
+    // The end of the run: the message, the counts line, the links.
+    wd->script("document.getElementById('lblResumo').scrollIntoView({block: 'center'});");
+    shot("run-result");
 
     // The same run, opened again: joined, the same list.
     wd->go(base + "/runs/" + run);
