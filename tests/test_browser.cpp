@@ -261,6 +261,18 @@ TEST_F(Browser, RunsMarchReadsTheLogAndDownloadsTheSet) {
     EXPECT_TRUE(wd->find(".months a[href='/runs/" + run + "']"));
     shot("deliveries");
 
+    // Validar: the problems as a page, no files.
+    wd->go(base + "/");
+    wd->click(wd->element("#cbmes option[value='03']"));
+    wd->click(wd->element("#validar-btn"));
+    ASSERT_TRUE(WebDriver::waitFor([&] { return textOf("#problems").find("Arquivo: ") != std::string::npos; }, 45s))
+        << textOf("#run-title") << " " << textOf("#messages") << " " << textOf("#problems");
+    EXPECT_NE(wd->url(), base + "/runs/" + run);
+    EXPECT_FALSE(wd->script("return document.getElementById('lstArqs').offsetParent !== null;").get<bool>());
+    EXPECT_EQ(count("#results a"), 0);
+    EXPECT_EQ(textOf("#lblResumo").find("Visualizar Log"), std::string::npos) << textOf("#lblResumo");
+    shot("validate");
+
     // The set as the page offers it, against the command line's March.
     wd->go(base + "/runs/" + run);
     ASSERT_TRUE(WebDriver::waitFor([&] { return wd->find("#results a[href$='/files.zip']").has_value(); }, 10s));

@@ -202,6 +202,8 @@
       if (run.state === 'done' && run.kind === 'export' && run.problems > 0 && summary.indexOf(seeTheLog) < 0) {
         summary += '. ' + seeTheLog;
       }
+      // Validar's problems are on this page, under the line: no log to click.
+      if (run.kind === 'validate') summary = summary.replace('. ' + seeTheLog, '.');
       $('lblResumo').textContent = summary;
       const links = $('results');
       links.replaceChildren();
