@@ -186,7 +186,7 @@ std::string deliveriesPage(const PageUser& user, const std::vector<EntityDeliver
             for (const auto& d : e.deliveries) {  // newest first
                 if (d.month != m) continue;
                 if (!latest) latest = &d;
-                if (!done && d.result == "done") done = &d;
+                if (!done && d.result == "done" && d.kind == "export") done = &d;  // Validar delivers nothing
             }
             std::string cls = "none";
             std::string what = "nenhuma geração";
@@ -214,7 +214,8 @@ std::string deliveriesPage(const PageUser& user, const std::vector<EntityDeliver
                 "<th>Situação</th><th>Problemas</th></tr></thead><tbody>\n";
         for (const auto& d : e.deliveries) {
             body += "<tr class=\"" + htmlEscape(d.result) + "\"><td><a href=\"/runs/" + std::to_string(d.id) + "\">" +
-                    htmlEscape(monthLabel(d.month)) + "</a></td><td>" + htmlEscape(d.account) + "</td><td>" +
+                    htmlEscape(monthLabel(d.month)) + (d.kind == "export" ? "" : " (Validar)") + "</a></td><td>" +
+                    htmlEscape(d.account) + "</td><td>" +
                     htmlEscape(localTime(d.start)) + "</td><td>" + htmlEscape(localTime(d.end)) + "</td><td>" +
                     resultText(d.result) + "</td><td class=\"n\">" + std::to_string(d.problems) + "</td></tr>\n";
         }

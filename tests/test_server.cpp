@@ -503,7 +503,7 @@ protected:
         fs::create_directories(opts.data / "VORA2007/01-04");  // no set in it
     }
     static std::int64_t begin(DeliveryRecord& record, const char* account, int entity, int month, const char* folder,
-                              const char* start) {
+                              const char* start, const char* kind = "export") {
         Delivery d;
         d.account = account;
         d.database = "VORA2007";
@@ -512,6 +512,7 @@ protected:
         d.folder = folder;
         d.start = start;
         d.result = "running";
+        d.kind = kind;
         return record.begin(d);
     }
     std::int64_t march = 0, april = 0, camara = 0, left = 0;
@@ -714,6 +715,12 @@ TEST_F(Server, AssetsAreTheSourceFilesCachedByVersion) {
 }
 
 TEST_F(Deliveries, RecordPageMarksEachMonthByItsLastFinishedRun) {
+    std::int64_t validated = 0;
+    {
+        DeliveryRecord record(opts.data / "tcese.db");
+        validated = begin(record, "ana", 1, 6, "VORA2007/01-06", "2007-07-01T10:00:00Z", "validate");
+        record.finish(validated, "done", 0, "");
+    }
     start();
     const auto r = get("/deliveries", signedIn("ana"));
     ASSERT_EQ(r->status, 200);
@@ -730,7 +737,10 @@ TEST_F(Deliveries, RecordPageMarksEachMonthByItsLastFinishedRun) {
                                "\" title=\"04 - ABRIL: sem problemas\">");
     EXPECT_EQ(month("05").rfind("<a class=\"missing\" href=\"/runs/" + std::to_string(left) + "\"", 0), 0u)
         << month("05");
-    for (const char* m : {"01", "02", "06", "12"}) EXPECT_EQ(month(m).rfind("<span class=\"missing\"", 0), 0u) << m;
+    for (const char* m : {"01", "02", "12"}) EXPECT_EQ(month(m).rfind("<span class=\"missing\"", 0), 0u) << m;
+    // June was only validated: nothing delivered.
+    EXPECT_EQ(month("06").rfind("<a class=\"missing\" href=\"/runs/" + std::to_string(validated) + "\"", 0), 0u)
+        << month("06");
     EXPECT_EQ(month("14").rfind("<span class=\"none\"", 0), 0u) << month("14");  // the budget is not monthly
     // Newest first; bia's entity is not there.
     const auto may = page.find("05 - MAIO</a>"), april2 = page.find("04 - ABRIL</a>"), march2 = page.find("03 - MARÇO</a>");
