@@ -115,7 +115,7 @@ ServeCommand::ServeCommand(CLI::App& app) {
     sub_->add_option("--parallel", opts_.parallel, "gerações ao mesmo tempo (padrão: 2)")->check(CLI::Range(1, 64));
     sub_->add_flag("--allow-root", allowRoot_, "permite rodar como root (para testes)");
     sub_->footer("Padrões também na seção [serve] do arquivo de configuração: listen, data, users, tls_cert, "
-                 "tls_key,\nparallel, idle_minutes, max_body_kb. Saída: 0 encerrado; 2 erro.");
+                 "tls_key,\nparallel, idle_minutes, max_body_kb, max_document_kb. Saída: 0 encerrado; 2 erro.");
 }
 
 bool ServeCommand::parsed() const { return sub_->parsed(); }

@@ -60,6 +60,8 @@ void applyServeSection(const std::filesystem::path& ini, const std::string& give
         else if (key == "idle_minutes") opts.idle = std::chrono::minutes(toInt(value, "idle_minutes", 1, 7 * 24 * 60));
         else if (key == "max_body_kb")
             opts.maxBody = static_cast<std::size_t>(toInt(value, "max_body_kb", 1, 1 << 20)) * 1024;
+        else if (key == "max_document_kb")
+            opts.maxDocument = static_cast<std::size_t>(toInt(value, "max_document_kb", 1, 1 << 20)) * 1024;
     }
 }
 

@@ -27,6 +27,7 @@ struct ServeOptions {
     std::filesystem::path reportHelper;
     std::chrono::seconds idle{30 * 60};
     std::size_t maxBody = 1 << 20;
+    std::size_t maxDocument = 20u << 20;  // an upload of supporting documents
     std::chrono::seconds readTimeout{10};
     std::chrono::milliseconds signInDelay{1000};
     std::chrono::milliseconds signInDelayCeiling{60 * 1000};
@@ -36,7 +37,7 @@ struct ServeOptions {
 void parseListen(const std::string& text, std::string& host, int& port);
 
 // The [serve] section's keys (listen, data, users, tls_cert, tls_key, parallel,
-// idle_minutes, max_body_kb) into `opts`; keys already chosen (named in `given`, a
+// idle_minutes, max_body_kb, max_document_kb) into `opts`; keys already chosen (named in `given`, a
 // comma-separated list) are kept. A missing file or section changes nothing.
 void applyServeSection(const std::filesystem::path& ini, const std::string& given, ServeOptions& opts);
 

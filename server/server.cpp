@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -29,11 +30,14 @@
 #include "generators/catalogue.h"
 #include "server/accounts.h"
 #include "server/archive.h"
+#include "server/assets.h"
+#include "server/documents.h"
 #include "server/pages.h"
 #include "server/record.h"
 #include "server/runs.h"
 #include "server/sessions.h"
 #include "server/throttle.h"
+#include "texts/months.h"
 
 namespace tcese::server {
 
@@ -205,7 +209,16 @@ struct OfficeServer::Impl {
             int yes = 1;
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
-        http->set_payload_max_length(opts.maxBody);
+        // Only the documents' upload takes more than a small body: the limit is chosen
+        // from the headers, before the body is read.
+        http->set_payload_max_length(std::max(opts.maxBody, opts.maxDocument));
+        http->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            const auto length = parseLength(req.get_header_value("Content-Length"));
+            if (length && *length <= bodyLimit(req)) return httplib::Server::HandlerResponse::Unhandled;
+            if (!length && !req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+            tooLarge(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        });
         http->set_read_timeout(opts.readTimeout);
         http->set_write_timeout(opts.readTimeout);
         http->set_keep_alive_timeout(5);
@@ -235,9 +248,28 @@ struct OfficeServer::Impl {
         });
     }
 
+    static bool isUpload(const httplib::Request& req) { return req.method == "POST" && req.path == "/api/documents"; }
+
+    std::size_t bodyLimit(const httplib::Request& req) const { return isUpload(req) ? opts.maxDocument : opts.maxBody; }
+
+    void tooLarge(const httplib::Request& req, httplib::Response& res) const {
+        if (isUpload(req))
+            return sendError(res, 413, "Documentos grandes demais: o limite de um envio é de " +
+                                           std::to_string(opts.maxDocument / 1024) + " KB.");
+        sendError(res, 413, "Pedido grande demais.");
+    }
+
+    static std::optional<std::size_t> parseLength(const std::string& text) {
+        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return static_cast<std::size_t>(std::stoull(text));
+    }
+
     // Every route goes through here: the session, then the CSRF token for changes.
     void on(const char* method, const std::string& pattern, Need need, std::function<void(Call&)> route) {
         auto handler = [this, need, route](const httplib::Request& req, httplib::Response& res) {
+            // A body sent in chunks, without a length the limit could be checked against first.
+            if (req.body.size() > bodyLimit(req)) return tooLarge(req, res);
             Call call{req, res, {}, {}, nullptr};
             std::shared_ptr<const Accounts> all;
             if (need != Need::Nobody) {
@@ -287,16 +319,8 @@ struct OfficeServer::Impl {
     void routes() {
         on("GET", "/login", Need::Nobody,
            [](Call& c) { c.res.set_content(signInPage(""), "text/html; charset=utf-8"); });
-        on("GET", "/assets/tcese.css", Need::Nobody,
-           [](Call& c) { c.res.set_content(kStyleSheet, "text/css; charset=utf-8"); });
-        on("GET", "/assets/tcese.js", Need::Nobody,
-           [](Call& c) { c.res.set_content(kScript, "text/javascript; charset=utf-8"); });
-        on("GET", "/", Need::Page, [this](Call& c) {
-            std::vector<PageEntity> list;
-            for (const auto& e : entities)
-                if (c.account->mayUse(e.code)) list.push_back({e.code, twoDigits(e.code) + " - " + e.name});
-            c.res.set_content(generationPage(c.account->name, list, c.session.csrf), "text/html; charset=utf-8");
-        });
+        pageRoutes();
+        documentRoutes();
         on("POST", "/login", Need::Nobody, [this](Call& c) { signIn(c); });
         on("POST", "/logout", Need::Change, [this](Call& c) {
             sessions.close(c.token);
@@ -315,6 +339,161 @@ struct OfficeServer::Impl {
         runRoutes();
         on("GET", R"(/api/runs/(\d+)/files\.zip)", Need::Session, [this](Call& c) { zip(c); });
         on("GET", R"(/api/runs/(\d+)/files/(.+))", Need::Session, [this](Call& c) { file(c); });
+    }
+
+    static void sendHtml(Call& c, const std::string& html, int status = 200) {
+        c.res.status = status;
+        c.res.set_content(html, "text/html; charset=utf-8");
+    }
+
+    std::vector<PageEntity> pageEntities(const Account& a) const {
+        std::vector<PageEntity> list;
+        for (const auto& e : entities)
+            if (a.mayUse(e.code)) list.push_back({e.code, twoDigits(e.code) + " - " + e.name});
+        return list;
+    }
+
+    const EntityInfo* entityOf(int code) const {
+        for (const auto& e : entities)
+            if (e.code == code) return &e;
+        return nullptr;
+    }
+
+    // A run's page: the run when the account may see it, else an answer saying why.
+    std::optional<Delivery> runPage(Call& c) {
+        const PageUser user{c.account->name, c.session.csrf};
+        const auto id = parseNumber(c.req.matches[1]);
+        auto d = id ? record.find(*id) : std::nullopt;
+        if (!d) sendHtml(c, messagePage(user, "Geração não encontrada."), 404);
+        else if (!c.account->mayUse(d->entity)) sendHtml(c, messagePage(user, "Entidade não permitida."), 403);
+        else return d;
+        return std::nullopt;
+    }
+
+    std::string runTitle(const Delivery& d) const {
+        const EntityInfo* e = entityOf(d.entity);
+        return twoDigits(d.entity) + " - " + (e ? e->name : d.database) + ", " + monthLabel(d.month);
+    }
+
+    void pageRoutes() {
+        on("GET", R"(/assets/([A-Za-z0-9_.-]+))", Need::Nobody, [](Call& c) {
+            const Asset* a = findAsset(std::string(c.req.matches[1]));
+            if (!a) return sendError(c.res, 404, "Não encontrado.");
+            c.res.set_content(std::string(a->bytes), std::string(a->type));
+            // Its address names its version: a browser keeps it as long as it likes.
+            c.res.headers.erase("Cache-Control");
+            const bool versioned = c.req.get_param_value("v") == a->hash;
+            c.res.set_header("Cache-Control", versioned ? "public, max-age=31536000, immutable" : "no-cache");
+            c.res.set_header("ETag", "\"" + std::string(a->hash) + "\"");
+        });
+        on("GET", "/", Need::Page, [this](Call& c) {
+            sendHtml(c, generationPage(c.account->name, pageEntities(*c.account), c.session.csrf));
+        });
+        on("GET", R"(/runs/(\d+))", Need::Page, [this](Call& c) {
+            if (const auto d = runPage(c))
+                sendHtml(c, generationPage(c.account->name, pageEntities(*c.account), c.session.csrf, d->id));
+        });
+        on("GET", R"(/runs/(\d+)/log)", Need::Page, [this](Call& c) {
+            if (const auto d = runPage(c)) sendHtml(c, logPage({c.account->name, c.session.csrf}, d->id, runTitle(*d)));
+        });
+        on("GET", R"(/runs/(\d+)/check)", Need::Page, [this](Call& c) {
+            if (const auto d = runPage(c))
+                sendHtml(c, checkPage({c.account->name, c.session.csrf}, d->id, runTitle(*d)));
+        });
+        on("GET", "/deliveries", Need::Page, [this](Call& c) {
+            DeliveryFilter f;
+            f.entities = usable(*c.account);
+            const auto all = record.list(f);
+            std::vector<EntityDeliveries> shown;
+            for (const auto& e : pageEntities(*c.account)) {
+                const EntityInfo* info = entityOf(e.code);
+                EntityDeliveries one{e, info->database, {}};
+                for (const auto& d : all)
+                    if (d.entity == e.code && d.database == info->database) one.deliveries.push_back(d);
+                shown.push_back(std::move(one));
+            }
+            sendHtml(c, deliveriesPage({c.account->name, c.session.csrf}, shown));
+        });
+        on("GET", "/documents", Need::Page, [this](Call& c) {
+            sendHtml(c, documentsPage({c.account->name, c.session.csrf}, pageEntities(*c.account)));
+        });
+    }
+
+    // The documents' folder of the request's entity when the account may use it; else the answer is sent.
+    std::optional<fs::path> documentsOf(Call& c) {
+        const auto code = parseNumber(c.req.get_param_value("entity"));
+        const EntityInfo* e = code ? entityOf(*code) : nullptr;
+        if (!e) {
+            sendError(c.res, 400, "Entidade inválida.");
+            return std::nullopt;
+        }
+        if (!c.account->mayUse(e->code)) {
+            sendError(c.res, 403, "Entidade não permitida.");
+            return std::nullopt;
+        }
+        return dataRoot / e->database / ("documentos-" + twoDigits(e->code));
+    }
+
+    static json documentJson(const StoredDocument& d) {
+        return {{"name", d.name}, {"bytes", d.bytes}, {"date", d.date}};
+    }
+
+    void documentRoutes() {
+        on("GET", "/api/documents", Need::Session, [this](Call& c) {
+            const auto folder = documentsOf(c);
+            if (!folder) return;
+            json list = json::array();
+            for (const auto& d : listDocuments(*folder)) list.push_back(documentJson(d));
+            sendJson(c.res, {{"documents", list}});
+        });
+        on("POST", "/api/documents", Need::Change, [this](Call& c) { upload(c); });
+        on("POST", R"(/api/documents/([^/]+)/delete)", Need::Change, [this](Call& c) {
+            const auto folder = documentsOf(c);
+            if (!folder) return;
+            const std::string name = c.req.matches[1];
+            if (!plainFileName(name)) return sendError(c.res, 400, "Nome de documento inválido.");
+            if (!removeDocument(*folder, name)) return sendError(c.res, 404, "Documento não encontrado.");
+            sendJson(c.res, {{"removed", name}});
+        });
+    }
+
+    // Every name is checked before anything is written: a refused one writes none.
+    void upload(Call& c) {
+        const auto folder = documentsOf(c);
+        if (!folder) return;
+        if (!c.req.is_multipart_form_data()) return sendError(c.res, 400, "Envie os documentos no campo \"file\".");
+        const auto [first, last] = c.req.files.equal_range("file");
+        if (first == last) return sendError(c.res, 400, "Envie os documentos no campo \"file\".");
+        for (auto it = first; it != last; ++it) {
+            const std::string& name = it->second.filename;
+            if (!acceptedDocumentName(name))
+                return sendError(c.res, 400,
+                                 "Nome de documento recusado: \"" + printable(name) +
+                                     "\". Os arquivos indicam documentos com nomes destas formas: " + documentForms() +
+                                     ".");
+        }
+        json stored = json::array();
+        for (auto it = first; it != last; ++it) {
+            try {
+                storeDocument(*folder, it->second.filename, it->second.content);
+            } catch (const DocumentError& e) {
+                std::cerr << "tcese serve: " << folder->string() << ": " << e.what() << "\n";
+                return sendError(c.res, 500, "Não foi possível gravar o documento " + it->second.filename + ".");
+            }
+            stored.push_back(it->second.filename);
+        }
+        json list = json::array();
+        for (const auto& d : listDocuments(*folder))
+            if (std::find(stored.begin(), stored.end(), d.name) != stored.end()) list.push_back(documentJson(d));
+        sendJson(c.res, {{"documents", list}}, 201);
+    }
+
+    // A refused name as the message may show it: no controls, not too long.
+    static std::string printable(const std::string& name) {
+        std::string out;
+        for (const char ch : name.substr(0, 60))
+            out += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
+        return out;
     }
 
     // --- runs: start, follow, cancel, and what a run left (its log, its report, the check)

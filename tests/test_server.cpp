@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include "cli_support.h"
@@ -32,6 +33,8 @@
 #include "engine/runsummary.h"
 #include "server/accounts.h"
 #include "server/archive.h"
+#include "server/assets.h"
+#include "server/documents.h"
 #include "server/pages.h"
 #include "server/record.h"
 #include "server/runs.h"
@@ -460,6 +463,23 @@ TEST(Pages, TextFromDataIsEscaped) {
     EXPECT_EQ(page.find("ana<x>"), std::string::npos);
     EXPECT_NE(page.find("value=\"t&quot;k\""), std::string::npos);
     EXPECT_NE(signInPage("<i>").find("&lt;i&gt;"), std::string::npos);
+
+    // The record's texts and the entities' names, on every other page.
+    Delivery d;
+    d.id = 1;
+    d.account = "<b>ana</b>";
+    d.month = 3;
+    d.result = "<i>done</i>";
+    d.start = "<s>";
+    const PageUser user{"ana<x>", "t\"k"};
+    const std::vector<PageEntity> entities = {{1, "01 - <script>alert(1)</script>"}};
+    for (const std::string& html :
+         {deliveriesPage(user, {{entities[0], "<db>", {d}}}), documentsPage(user, entities), logPage(user, 1, "<t>"),
+          checkPage(user, 1, "<t>"), messagePage(user, "<m>")}) {
+        EXPECT_EQ(html.find("<script>alert"), std::string::npos) << html;
+        for (const char* raw : {"ana<x>", "<b>", "<i>", "<s>", "<db>", "<t>", "<m>", "t\"k"})
+            EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    }
 }
 
 // The record and the folders of three finished runs and one a stopped server left going.
@@ -483,7 +503,7 @@ protected:
         fs::create_directories(opts.data / "VORA2007/01-04");  // no set in it
     }
     static std::int64_t begin(DeliveryRecord& record, const char* account, int entity, int month, const char* folder,
-                              const char* start) {
+                              const char* start, const char* kind = "export") {
         Delivery d;
         d.account = account;
         d.database = "VORA2007";
@@ -492,6 +512,7 @@ protected:
         d.folder = folder;
         d.start = start;
         d.result = "running";
+        d.kind = kind;
         return record.begin(d);
     }
     std::int64_t march = 0, april = 0, camara = 0, left = 0;
@@ -599,6 +620,281 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     EXPECT_EQ(none->status, 500);
     EXPECT_EQ(none->body.find(opts.data.string()), std::string::npos);
     EXPECT_EQ(none->body.find("Mensal"), std::string::npos);
+}
+
+// Every page as the browser gets it: the session decides, the policy allows nothing inline.
+TEST_F(Deliveries, PagesNeedASessionAndCarryNothingInline) {
+    start();
+    const Signed ana = signedIn("ana");
+    const std::string run = std::to_string(march);
+    const char* pages[] = {"/", "/deliveries", "/documents"};
+    std::vector<std::string> paths(std::begin(pages), std::end(pages));
+    for (const char* sub : {"", "/log", "/check"}) paths.push_back("/runs/" + run + sub);
+    for (const auto& path : paths) {
+        const auto out = client().Get(path);
+        ASSERT_TRUE(out) << path;
+        EXPECT_EQ(out->status, 303) << path;
+        EXPECT_EQ(out->get_header_value("Location"), "/login") << path;
+
+        const auto r = get(path, ana);
+        ASSERT_TRUE(r) << path;
+        ASSERT_EQ(r->status, 200) << path;
+        EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << path;
+        EXPECT_EQ(r->get_header_value("Content-Security-Policy"), "default-src 'self'; frame-ancestors 'none'") << path;
+        EXPECT_EQ(r->body.find("style="), std::string::npos) << path;
+        EXPECT_FALSE(std::regex_search(r->body, std::regex(" on[a-z]+="))) << path;  // onclick= and the like
+        // Every script comes from an address; none is written into the page.
+        std::size_t at = 0, scripts = 0;
+        while ((at = r->body.find("<script", at)) != std::string::npos) {
+            EXPECT_EQ(r->body.compare(at, 13, "<script src=\""), 0) << path << ": " << r->body.substr(at, 40);
+            ++at;
+            ++scripts;
+        }
+        EXPECT_EQ(scripts, 1u) << path;
+        EXPECT_NE(r->body.find("value=\"" + ana.csrf + "\""), std::string::npos) << path;
+    }
+    // A run's pages say which run the script follows.
+    EXPECT_NE(get("/runs/" + run, ana)->body.find("data-run=\"" + run + "\""), std::string::npos);
+    EXPECT_NE(get("/runs/" + run + "/log", ana)->body.find("01 - PREFEITURA MUNICIPAL, 03 - MARÇO"), std::string::npos);
+
+    // Another entity's run, and runs that do not exist.
+    const struct {
+        std::string path;
+        int status;
+    } refused[] = {{"/runs/" + std::to_string(camara), 403},
+                   {"/runs/" + std::to_string(camara) + "/log", 403},
+                   {"/runs/" + std::to_string(camara) + "/check", 403},
+                   {"/runs/99999", 404},
+                   {"/runs/99999999999999999999/log", 404}};
+    for (const auto& c : refused) {
+        const auto r = get(c.path, ana);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path;
+        EXPECT_EQ(r->body.find("CAMARA"), std::string::npos) << c.path;
+    }
+}
+
+TEST_F(Server, AssetsAreTheSourceFilesCachedByVersion) {
+    start();
+    const fs::path src = TCESE_SOURCE_DIR;
+    const struct {
+        const char* name;
+        fs::path file;
+        const char* type;
+    } assets[] = {
+        {"tcese.css", src / "server/assets/tcese.css", "text/css; charset=utf-8"},
+        {"tcese.js", src / "server/assets/tcese.js", "text/javascript; charset=utf-8"},
+        {"estado0.png", src / "app/icons/estado0.png", "image/png"},
+        {"estado3.png", src / "app/icons/estado3.png", "image/png"},
+    };
+    // What the pages load.
+    EXPECT_NE(signInPage("").find("href=\"" + assetUrl("tcese.css") + "\""), std::string::npos);
+    EXPECT_NE(generationPage("ana", {}, "t").find("src=\"" + assetUrl("tcese.js") + "\""), std::string::npos);
+    for (const auto& a : assets) {
+        const std::string url = assetUrl(a.name);
+        const auto versioned = client().Get(url);
+        ASSERT_TRUE(versioned) << url;
+        ASSERT_EQ(versioned->status, 200) << url;
+        EXPECT_EQ(versioned->body, readBytes(a.file)) << a.name;
+        EXPECT_EQ(versioned->get_header_value("Content-Type"), a.type) << a.name;
+        EXPECT_EQ(versioned->get_header_value("Cache-Control"), "public, max-age=31536000, immutable") << a.name;
+        EXPECT_EQ(versioned->get_header_value_count("Cache-Control"), 1u) << a.name;
+        EXPECT_EQ(versioned->get_header_value("X-Content-Type-Options"), "nosniff") << a.name;
+        EXPECT_EQ(versioned->get_header_value("Content-Security-Policy"), "default-src 'self'; frame-ancestors 'none'");
+        // Without its version (or with an old one) it is checked again each time.
+        for (const std::string& other : {std::string("/assets/") + a.name, std::string("/assets/") + a.name + "?v=0"}) {
+            const auto r = client().Get(other);
+            ASSERT_EQ(r->status, 200) << other;
+            EXPECT_EQ(r->get_header_value("Cache-Control"), "no-cache") << other;
+        }
+    }
+    // A new version of a file is a new address.
+    EXPECT_NE(assetUrl("estado0.png"), assetUrl("estado1.png"));
+    for (const char* path : {"/assets/nothing.js", "/assets/..%2fserver.cpp", "/assets/"})
+        EXPECT_EQ(client().Get(path)->status, 404) << path;
+}
+
+TEST_F(Deliveries, RecordPageMarksEachMonthByItsLastFinishedRun) {
+    std::int64_t validated = 0;
+    {
+        DeliveryRecord record(opts.data / "tcese.db");
+        validated = begin(record, "ana", 1, 6, "VORA2007/01-06", "2007-07-01T10:00:00Z", "validate");
+        record.finish(validated, "done", 0, "");
+    }
+    start();
+    const auto r = get("/deliveries", signedIn("ana"));
+    ASSERT_EQ(r->status, 200);
+    const std::string& page = r->body;
+    const auto month = [&](const char* m) {
+        const auto at = page.find(std::string(">") + m + "</");
+        const auto open = page.rfind('<', at);
+        return at == std::string::npos ? std::string() : page.substr(open, at - open + 1);
+    };
+    // March had problems, April none, May was interrupted: missing like every month never delivered.
+    EXPECT_EQ(month("03"), "<a class=\"errors\" href=\"/runs/" + std::to_string(march) +
+                               "\" title=\"03 - MARÇO: 2 problema(s) no log\">");
+    EXPECT_EQ(month("04"), "<a class=\"done\" href=\"/runs/" + std::to_string(april) +
+                               "\" title=\"04 - ABRIL: sem problemas\">");
+    EXPECT_EQ(month("05").rfind("<a class=\"missing\" href=\"/runs/" + std::to_string(left) + "\"", 0), 0u)
+        << month("05");
+    for (const char* m : {"01", "02", "12"}) EXPECT_EQ(month(m).rfind("<span class=\"missing\"", 0), 0u) << m;
+    // June was only validated: nothing delivered.
+    EXPECT_EQ(month("06").rfind("<a class=\"missing\" href=\"/runs/" + std::to_string(validated) + "\"", 0), 0u)
+        << month("06");
+    EXPECT_EQ(month("14").rfind("<span class=\"none\"", 0), 0u) << month("14");  // the budget is not monthly
+    // Newest first; bia's entity is not there.
+    const auto may = page.find("05 - MAIO</a>"), april2 = page.find("04 - ABRIL</a>"), march2 = page.find("03 - MARÇO</a>");
+    ASSERT_NE(march2, std::string::npos);
+    EXPECT_LT(may, april2);
+    EXPECT_LT(april2, march2);
+    EXPECT_EQ(page.find("CAMARA"), std::string::npos);
+    EXPECT_EQ(page.find("bia"), std::string::npos);
+}
+
+TEST(Documents, NamesOfTheFormsTheFilesCarry) {
+    for (const char* good : {"CONTR122008.DOC", "contr12.doc", "CONTR12A.DOC", "ADCONT7-1.DOC", "ADCONV3-2.doc", "ADCONVPLAPLIC3-2.DOC",
+                             "ATA_ABER15.DOC", "CONV12.DOC", "DISPINEX0001-2007.DOC", "DISPINEXPAR0001-2007.DOC",
+                             "LICIT0012007.DOC", "NOMCOMISSAO3.DOC", "OBRA12007.Doc", "OBRACRON12007.DOC",
+                             "OBRAORC12007.DOC", "OBRAPLAN12007.DOC", "PLAPCONV12.DOC"})
+        EXPECT_TRUE(acceptedDocumentName(good)) << good;
+    const std::string wide = "CONTR" + std::string(42, '1') + ".DOC";  // 51 characters: wider than the field
+    const std::vector<std::string> bad = {"contrato.doc", "CONVITE.DOC", "OBRANOVA1.DOC", "CONTR.DOC", "X1.DOC", "CONTR12.PDF", "CONTR12.DOC.exe", "CONTR12", "../CONTR1.DOC",
+                                  "CONTR 1.DOC", "CONTR1%2f.DOC", ".CONTR1.DOC", "CONTR1.DOC/", "", wide,
+                                  std::string("CONTR1\0.DOC", 11), "C:\\CONTR1.DOC"};
+    for (const auto& name : bad) EXPECT_FALSE(acceptedDocumentName(name)) << name;
+    EXPECT_TRUE(acceptedDocumentName("CONTR" + std::string(41, '1') + ".DOC"));  // 50: as wide as the field
+    EXPECT_NE(documentForms().find("CONTR<contrato>.DOC"), std::string::npos);
+}
+
+class DocumentRoutes : public Server {
+protected:
+    fs::path folder() const { return opts.data / "VORA2007/documentos-01"; }
+    httplib::Result upload(const Signed& s, const httplib::MultipartFormDataItems& items,
+                           const std::string& query = "?entity=1", bool withToken = true) const {
+        httplib::Headers h{{"Cookie", s.cookie}};
+        if (withToken) h.emplace("X-CSRF-Token", s.csrf);
+        return client().Post("/api/documents" + query, h, items);
+    }
+    static httplib::MultipartFormData file(const std::string& name, const std::string& bytes) {
+        return {"file", bytes, name, "application/msword"};
+    }
+    // Nothing written anywhere under the data root but the record and its scratch.
+    void expectNothingWritten(const std::string& what) const {
+        for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+            if (e.is_directory()) continue;
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.starts_with("tcese.db") || name == "users.json" || name == "outside.txt")
+                << what << ": " << e.path();
+        }
+    }
+};
+
+TEST_F(DocumentRoutes, UploadListAndRemove) {
+    start();
+    const Signed ana = signedIn("ana");
+    const auto empty = get("/api/documents?entity=1", ana);
+    ASSERT_EQ(empty->status, 200);
+    EXPECT_EQ(json::parse(empty->body).at("documents"), json::array());
+
+    const std::string contract(3000, 'C');
+    const auto r = upload(ana, {file("CONTR122008.DOC", contract), file("obra12007.doc", "OBRA")});
+    ASSERT_EQ(r->status, 201) << r->body;
+    EXPECT_EQ(json::parse(r->body).at("documents").size(), 2u);
+    EXPECT_EQ(readBytes(folder() / "CONTR122008.DOC"), contract);
+    EXPECT_EQ(readBytes(folder() / "obra12007.doc"), "OBRA");
+    // Sent again: the new bytes replace the old; no temporary file stays.
+    ASSERT_EQ(upload(ana, {file("CONTR122008.DOC", "NOVO")})->status, 201);
+    EXPECT_EQ(readBytes(folder() / "CONTR122008.DOC"), "NOVO");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
+
+    const json list = json::parse(get("/api/documents?entity=1", ana)->body).at("documents");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].at("name"), "CONTR122008.DOC");
+    EXPECT_EQ(list[0].at("bytes"), 4);
+    EXPECT_EQ(list[0].at("date").get<std::string>().size(), 19u);  // "13/12/2026 19:20:01"
+
+    EXPECT_EQ(post("/api/documents/obra12007.doc/delete?entity=1", ana, {{"X-CSRF-Token", ana.csrf}})->status, 200);
+    EXPECT_FALSE(fs::exists(folder() / "obra12007.doc"));
+    EXPECT_EQ(post("/api/documents/obra12007.doc/delete?entity=1", ana, {{"X-CSRF-Token", ana.csrf}})->status, 404);
+
+    // Another entity, no entity, no token.
+    const Signed bia = signedIn("bia");
+    EXPECT_EQ(get("/api/documents?entity=1", bia)->status, 403);
+    EXPECT_EQ(upload(bia, {file("CONTR1.DOC", "X")})->status, 403);
+    EXPECT_EQ(post("/api/documents/CONTR122008.DOC/delete?entity=1", bia, {{"X-CSRF-Token", bia.csrf}})->status, 403);
+    EXPECT_EQ(get("/api/documents", ana)->status, 400);
+    EXPECT_EQ(get("/api/documents?entity=7", ana)->status, 400);
+    EXPECT_EQ(upload(ana, {file("CONTR1.DOC", "X")}, "?entity=1", false)->status, 403);
+    EXPECT_EQ(client().Get("/api/documents?entity=1")->status, 401);
+    EXPECT_TRUE(fs::exists(folder() / "CONTR122008.DOC"));
+    EXPECT_FALSE(fs::exists(folder() / "CONTR1.DOC"));
+}
+
+TEST_F(DocumentRoutes, HostileNamesWriteAndRemoveNothing) {
+    start();
+    const Signed ana = signedIn("ana");
+    writeFile(dir.path() / "outside.txt", "SECRET");
+    const std::string names[] = {
+        "../CONTR1.DOC",      "../../../outside.txt", "/tmp/CONTR1.DOC", "..%2fCONTR1.DOC", "%2e%2e%2fCONTR1.DOC",
+        "C:\\tmp\\CONTR1.DOC", "CONTR1.EXE",          "relatorio.doc",   "CONTR1%00.DOC",   ".CONTR1.DOC",
+        std::string("CONTR1.DOC\0.txt", 15),
+    };
+    for (const auto& name : names) {
+        const auto r = upload(ana, {file(name, "X")});
+        ASSERT_TRUE(r) << name;
+        EXPECT_EQ(r->status, 400) << name;
+        // The message says which names are accepted, and never the server's folders.
+        EXPECT_NE(r->body.find("CONTR<contrato>.DOC"), std::string::npos) << name;
+        EXPECT_EQ(r->body.find(dir.path().string()), std::string::npos) << name;
+    }
+    // One refused name refuses the whole upload.
+    EXPECT_EQ(upload(ana, {file("CONTR1.DOC", "X"), file("../CONTR2.DOC", "X")})->status, 400);
+    // The field must be "file".
+    EXPECT_EQ(upload(ana, {{"doc", "X", "CONTR1.DOC", "application/msword"}})->status, 400);
+    expectNothingWritten("uploads");
+
+    // Removing: only a document of the folder, never through a name that leads elsewhere.
+    fs::create_directories(folder());
+    fs::create_symlink(dir.path() / "outside.txt", folder() / "CONTR9.DOC");
+    const char* removals[] = {"..%2f..%2f..%2foutside.txt", "%2e%2e", "..", "CONTR9.DOC", "%00", "CONTR1.DOC%00"};
+    for (const char* name : removals) {
+        const auto r = post(std::string("/api/documents/") + name + "/delete?entity=1", ana, {{"X-CSRF-Token", ana.csrf}});
+        ASSERT_TRUE(r) << name;
+        EXPECT_TRUE(r->status == 400 || r->status == 404) << name << ": " << r->status;
+    }
+    EXPECT_EQ(readBytes(dir.path() / "outside.txt"), "SECRET");
+    EXPECT_TRUE(fs::is_symlink(folder() / "CONTR9.DOC"));
+}
+
+TEST_F(DocumentRoutes, FolderThatIsALinkIsNeverWrittenThrough) {
+    start();
+    const Signed ana = signedIn("ana");
+    fs::create_directories(opts.data / "VORA2007");
+    fs::create_directories(dir.path() / "elsewhere");
+    fs::create_directory_symlink(dir.path() / "elsewhere", folder());
+    const auto r = upload(ana, {file("CONTR1.DOC", "X")});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 500);
+    EXPECT_EQ(r->body.find(dir.path().string()), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+
+TEST_F(DocumentRoutes, UploadOverTheLimitIsRefusedAndLeavesNothing) {
+    opts.maxBody = 1024;
+    opts.maxDocument = 8 * 1024;
+    start();
+    const Signed ana = signedIn("ana");
+    // Under the documents' limit though over every other route's.
+    ASSERT_EQ(upload(ana, {file("CONTR1.DOC", std::string(4 * 1024, 'x'))})->status, 201);
+    const auto r = upload(ana, {file("CONTR2.DOC", std::string(9 * 1024, 'x'))});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 413);
+    EXPECT_NE(r->body.find("8 KB"), std::string::npos) << r->body;
+    EXPECT_FALSE(fs::exists(folder() / "CONTR2.DOC"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+    // The larger limit is the upload's alone.
+    EXPECT_EQ(post("/logout", ana, {{"X-CSRF-Token", ana.csrf}}, std::string(4 * 1024, 'x'))->status, 413);
+    EXPECT_EQ(get("/api/session", ana)->status, 200);
 }
 
 TEST(BrowserText, HoldsNoServerPathNorTheEnginesWords) {
