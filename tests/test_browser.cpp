@@ -1,15 +1,17 @@
 // A real browser on the office server: headless chromium, driven through chromedriver,
 // signs in on the demo, runs March, reads the log and downloads the set; the zip's
 // files are those the command line writes for the same month, byte for byte. A
-// screenshot of each page goes to docs/.
+// screenshot of each page goes to TCESE_SCREENSHOT_DIR when it is set (docs/ to refresh them).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -147,9 +149,12 @@ protected:
     }
     void TearDown() override { wd.reset(); }
 
-    // Saves what the browser shows as docs/serve-NAME.png.
+    // Saves what the browser shows as serve-NAME.png in TCESE_SCREENSHOT_DIR (docs/ when
+    // refreshing them), as the window's screenshots are; a test run leaves the checkout alone.
     void shot(const std::string& name) {
-        const fs::path file = fs::path(TCESE_SOURCE_DIR) / "docs" / ("serve-" + name + ".png");
+        const char* dir = std::getenv("TCESE_SCREENSHOT_DIR");
+        if (!dir || !*dir) return;
+        const fs::path file = fs::path(dir) / ("serve-" + name + ".png");
         std::ofstream(file, std::ios::binary) << wd->screenshot();
     }
     std::string textOf(const std::string& css) {
