@@ -309,10 +309,13 @@ struct OfficeServer::Impl {
         return out;
     }
 
-    std::string cookie(const std::string& token, bool end) const {
+    // Secure when this server speaks TLS, or when a proxy on this machine says the
+    // browser came over HTTPS (a remote peer's word is not taken).
+    std::string cookie(const httplib::Request& req, const std::string& token, bool end) const {
         std::string c = std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
         if (end) c += "; Max-Age=0";
-        if (tls()) c += "; Secure";
+        const bool local = req.remote_addr == "127.0.0.1" || req.remote_addr == "::1";
+        if (tls() || (local && req.get_header_value("X-Forwarded-Proto") == "https")) c += "; Secure";
         return c;
     }
 
@@ -324,7 +327,7 @@ struct OfficeServer::Impl {
         on("POST", "/login", Need::Nobody, [this](Call& c) { signIn(c); });
         on("POST", "/logout", Need::Change, [this](Call& c) {
             sessions.close(c.token);
-            c.res.set_header("Set-Cookie", cookie("", true));
+            c.res.set_header("Set-Cookie", cookie(c.req, "", true));
             c.res.status = 303;
             c.res.set_header("Location", "/login");
         });
@@ -869,7 +872,7 @@ struct OfficeServer::Impl {
             return refuse(c, 401, "Usuário ou senha inválidos.");
         }
         throttle.succeeded(name);
-        c.res.set_header("Set-Cookie", cookie(sessions.open(a->name, a->hash), false));
+        c.res.set_header("Set-Cookie", cookie(c.req, sessions.open(a->name, a->hash), false));
         c.res.status = 303;
         c.res.set_header("Location", "/");
     }

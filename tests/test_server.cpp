@@ -289,6 +289,12 @@ TEST_F(Server, SignInAnswersTheSameForAWrongPasswordAndAnUnknownName) {
     EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
     EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
     EXPECT_EQ(cookie.find("Secure"), std::string::npos);  // plain HTTP
+    // Behind a proxy on this machine that took the browser's HTTPS, the cookie must not
+    // go back over plain HTTP.
+    const auto proxied = client().Post("/login", httplib::Headers{{"X-Forwarded-Proto", "https"}},
+                                       httplib::Params{{"user", "ana"}, {"password", "senha-da-ana"}});
+    ASSERT_TRUE(proxied);
+    EXPECT_NE(proxied->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
 
     std::string firstBody;
     const std::pair<const char*, const char*> wrong[] = {
