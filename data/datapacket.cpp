@@ -493,7 +493,9 @@ std::string render(const RecordSet& rs, std::string_view source) {
     }
     out += "</FIELDS><PARAMS";
     for (const auto& [name, value] : rs.params()) {
-        out += " " + name + "=\"";
+        if (!isXmlName(name)) fail(source, "parâmetro '" + name + "': não é um nome de atributo XML");
+        // Windows-1252, as the field names: a name read from a file has only its letters.
+        out += " " + utf8ToCp1252(name) + "=\"";
         try {
             appendEscaped(out, value);
         } catch (const EscapeError& e) {
