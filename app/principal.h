@@ -1,18 +1,22 @@
 #pragma once
 // The main window: header band, side bar, generation panel and status bar. It
-// owns the database connection, its record sets and the run's side (Exporter),
-// and shows a run as its RunObserver.
+// owns the database connection and its record sets, and shows a run as its
+// RunObserver. The run goes on a thread of its own, so that a statement that blocks
+// (a frozen server) never freezes the window; its events reach the window in order
+// on the interface thread.
 #include <QDate>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "app/messagesink.h"
@@ -110,6 +114,8 @@ public:
     const RunResult& lastRun() const { return lastRun_; }
     // The controls are as during a run (a run is going on, or one stopped by an error).
     bool runControlsActive() const { return runControls_; }
+    // A run is going on (its thread has not ended).
+    bool running() const { return inRun_; }
 
     // Components, by the program's names.
     QWidget* pnPrinc = nullptr;
@@ -177,6 +183,10 @@ private:
     void showRow(QTreeWidgetItem* item, const FileRow& r);
     // After a run: the count of files by state, and the first file with errors in view.
     void showRunSummary();
+    // "Cancela&r" or closing during a run: the run stops at its next look at events, and
+    // the statement running is interrupted, as Ctrl-C does on the command line.
+    void cancelRun();
+    void pressCancel();
     void tick();
     void showMessage(MessageKind kind, const QString& text, const QString& detail = {});
     // A month or entity other than the listed run's: its list no longer describes them.
@@ -191,6 +201,9 @@ private:
     std::unique_ptr<MessageSink> sink_;
     FolderChooser chooseFolder_;
     UrlOpener openUrl_;
+    class RunBridge;
+    friend class RunBridge;
+
     std::span<const CatalogueStep> annual_;
     std::span<const CatalogueStep> monthly_;
     std::vector<std::pair<QPushButton*, ScreenOpener>> screens_;
@@ -203,8 +216,15 @@ private:
     std::chrono::steady_clock::time_point progressShown_{};
     std::chrono::milliseconds progressInterval_{100};
     RunResult lastRun_;
+    std::string lastOutputDir_;  // where the last run wrote its files
+    std::atomic<bool> cancel_{false};
+    std::thread worker_;
+    // While a cancel has not ended the run: the statement is interrupted again, and
+    // after a while the connection is cut (a server that does not answer).
+    QTimer cancelTimer_;
+    std::chrono::steady_clock::time_point cancelSince_{};
     bool shown_ = false;
-    bool inRun_ = false;        // gerarClick is on the stack
+    bool inRun_ = false;        // a run's thread is going (gerarClick is on the stack)
     bool runControls_ = false;  // controls as during a run
     bool closeAfterRun_ = false;
 };
