@@ -116,6 +116,80 @@ QIcon stateIcon(int state) {
     return (state >= 0 && state < 4) ? icons[state] : QIcon();
 }
 
+// The run's events, passed from its thread to the window's in the order they came.
+// A message waits for its box to be closed, as the run did when it ran in the window;
+// a look at events waits for the window to catch up, so that a "Cancela&r" pressed
+// meanwhile is seen before the next record. The bars keep only their last values.
+class TFrmPrincipalSE::RunBridge : public RunObserver {
+public:
+    explicit RunBridge(TFrmPrincipalSE& w) : w_(w) {}
+
+    void fileListCleared() override {
+        post([](TFrmPrincipalSE& w) { w.fileListCleared(); });
+    }
+    void fileCreated(int row, const FileRow& r) override {
+        post([row, r](TFrmPrincipalSE& w) { w.fileCreated(row, r); });
+    }
+    void fileClosed(int row, const FileRow& r) override {
+        {
+            std::lock_guard lock(mutex_);
+            p1_.reset();  // the closed file's bar reads full
+        }
+        post([row, r](TFrmPrincipalSE& w) { w.fileClosed(row, r); });
+    }
+    // Every record: kept here, and taken by the window when it looks (no event each).
+    void fileProgress(long position, long maximum) override {
+        std::lock_guard lock(mutex_);
+        p1_ = {position, maximum};
+    }
+    void overallProgress(int position, int maximum) override {
+        std::lock_guard lock(mutex_);
+        p2_ = {position, maximum};
+    }
+    void processEvents() override {
+        wait([this](TFrmPrincipalSE& w) {
+            takeProgress();
+            w.showProgress(false);
+        });
+    }
+    void message(MessageKind kind, const std::string& text) override {
+        wait([this, kind, text](TFrmPrincipalSE& w) {
+            // The run answers: a cancel asked for needs the connection no more.
+            if (w.cancel_) w.cancelTimer_.stop();
+            takeProgress();
+            w.showProgress(true);
+            w.message(kind, text);
+        });
+    }
+    void runStateChanged(bool running) override {
+        post([running](TFrmPrincipalSE& w) { w.runStateChanged(running); });
+    }
+
+    // On the window's thread: the bars' last values, for the window to show.
+    void takeProgress() {
+        std::lock_guard lock(mutex_);
+        if (p1_) w_.pendingP1_ = p1_;
+        if (p2_) w_.pendingP2_ = p2_;
+        p1_.reset();
+        p2_.reset();
+    }
+
+private:
+    template <class F>
+    void post(F f) {
+        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::QueuedConnection);
+    }
+    template <class F>
+    void wait(F f) {
+        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::BlockingQueuedConnection);
+    }
+
+    TFrmPrincipalSE& w_;
+    std::mutex mutex_;
+    std::optional<std::pair<long, long>> p1_;
+    std::optional<std::pair<int, int>> p2_;
+};
+
 TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
@@ -465,7 +539,10 @@ void TFrmPrincipalSE::buildStatusBar() {
 }
 
 void TFrmPrincipalSE::tick() {
-    if (inRun_) showProgress(false);
+    if (bridge_) {
+        bridge_->takeProgress();
+        showProgress(false);
+    }
     // A label's new text lays the status bar out again: only when it changes.
     const QDateTime n = QDateTime::currentDateTime();
     const QString time = n.time().toString(QStringLiteral("H:mm:ss"));
@@ -637,81 +714,6 @@ void TFrmPrincipalSE::forgetLastRun() {
 
 void TFrmPrincipalSE::showEmptyListHint() { emptyListHint->setVisible(lstArqs->topLevelItemCount() == 0); }
 
-// The run's events, passed from its thread to the window's in the order they came.
-// A message waits for its box to be closed, as the run did when it ran in the window;
-// a look at events waits for the window to catch up, so that a "Cancela&r" pressed
-// meanwhile is seen before the next record. The bars keep only their last values.
-class TFrmPrincipalSE::RunBridge : public RunObserver {
-public:
-    explicit RunBridge(TFrmPrincipalSE& w) : w_(w) {}
-
-    void fileListCleared() override {
-        post([](TFrmPrincipalSE& w) { w.fileListCleared(); });
-    }
-    void fileCreated(int row, const FileRow& r) override {
-        post([row, r](TFrmPrincipalSE& w) { w.fileCreated(row, r); });
-    }
-    void fileClosed(int row, const FileRow& r) override {
-        post([row, r](TFrmPrincipalSE& w) { w.fileClosed(row, r); });
-    }
-    void fileProgress(long position, long maximum) override {
-        std::lock_guard lock(mutex_);
-        p1_ = {position, maximum};
-        postProgress();
-    }
-    void overallProgress(int position, int maximum) override {
-        std::lock_guard lock(mutex_);
-        p2_ = {position, maximum};
-        postProgress();
-    }
-    void processEvents() override {
-        wait([](TFrmPrincipalSE& w) { w.showProgress(false); });
-    }
-    void message(MessageKind kind, const std::string& text) override {
-        wait([kind, text](TFrmPrincipalSE& w) {
-            // The run answers: a cancel asked for needs the connection no more.
-            if (w.cancel_) w.cancelTimer_.stop();
-            w.showProgress(true);
-            w.message(kind, text);
-        });
-    }
-    void runStateChanged(bool running) override {
-        post([running](TFrmPrincipalSE& w) { w.runStateChanged(running); });
-    }
-
-private:
-    template <class F>
-    void post(F f) {
-        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::QueuedConnection);
-    }
-    template <class F>
-    void wait(F f) {
-        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::BlockingQueuedConnection);
-    }
-    // Under mutex_.
-    void postProgress() {
-        if (progressPosted_) return;
-        progressPosted_ = true;
-        post([this](TFrmPrincipalSE& w) {
-            {
-                std::lock_guard lock(mutex_);
-                progressPosted_ = false;
-                if (p1_) w.pendingP1_ = p1_;
-                if (p2_) w.pendingP2_ = p2_;
-                p1_.reset();
-                p2_.reset();
-            }
-            w.showProgress(false);
-        });
-    }
-
-    TFrmPrincipalSE& w_;
-    std::mutex mutex_;
-    std::optional<std::pair<long, long>> p1_;
-    std::optional<std::pair<int, int>> p2_;
-    bool progressPosted_ = false;
-};
-
 void TFrmPrincipalSE::gerarClick() {
     // A click that reaches us while a cancelled run is still unwinding waits for nothing: it is dropped.
     if (inRun_ || !exporter_) return;
@@ -731,6 +733,7 @@ void TFrmPrincipalSE::gerarClick() {
     cancel_ = false;
     ExportOutcome outcome;
     RunBridge bridge(*this);
+    bridge_ = &bridge;
     QEventLoop loop;
     worker_ = std::thread([&] {
         try {
@@ -743,6 +746,8 @@ void TFrmPrincipalSE::gerarClick() {
     // The window goes on here while the run goes on its thread.
     loop.exec();
     worker_.join();
+    bridge.takeProgress();
+    bridge_ = nullptr;
     inRun_ = false;
     cancelTimer_.stop();
 

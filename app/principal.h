@@ -218,6 +218,7 @@ private:
     RunResult lastRun_;
     std::string lastOutputDir_;  // where the last run wrote its files
     std::atomic<bool> cancel_{false};
+    RunBridge* bridge_ = nullptr;  // the run's events, while it goes
     std::thread worker_;
     // While a cancel has not ended the run: the statement is interrupted again, and
     // after a while the connection is cut (a server that does not answer).
