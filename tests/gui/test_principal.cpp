@@ -843,6 +843,7 @@ private:
                     ::close(server);
                 }
             }
+            std::vector<std::size_t> ended;
             for (std::size_t i = 1; i < fds.size(); ++i) {
                 if (!fds[i].revents) continue;
                 const auto& [client, server] = pairs[(i - 1) / 2];
@@ -850,9 +851,14 @@ private:
                 char buffer[65536];
                 const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
                 if (n <= 0 || ::send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) {
-                    ::shutdown(client, SHUT_RDWR);
-                    ::shutdown(server, SHUT_RDWR);
+                    if (ended.empty() || ended.back() != (i - 1) / 2) ended.push_back((i - 1) / 2);
                 }
+            }
+            // A side that closed ends its connection: both ends closed, from the last.
+            for (auto it = ended.rbegin(); it != ended.rend(); ++it) {
+                ::close(pairs[*it].first);
+                ::close(pairs[*it].second);
+                pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*it));
             }
         }
         for (const auto& [client, server] : pairs) {
