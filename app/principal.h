@@ -107,6 +107,8 @@ public:
     void setProgressInterval(std::chrono::milliseconds interval) { progressInterval_ = interval; }
 
     DataModule& dataModule() { return dm_; }
+    // Made once connected (null: the connection failed). A run has an exporter of its
+    // own, on the run's thread; this one never has a file open.
     Exporter* exporter() { return exporter_.get(); }
     // The entity chosen in the entity box (two characters); empty without entities.
     std::string entityCode() const;
@@ -114,8 +116,6 @@ public:
     const RunResult& lastRun() const { return lastRun_; }
     // The controls are as during a run (a run is going on, or one stopped by an error).
     bool runControlsActive() const { return runControls_; }
-    // A run is going on (its thread has not ended).
-    bool running() const { return inRun_; }
 
     // Components, by the program's names.
     QWidget* pnPrinc = nullptr;
