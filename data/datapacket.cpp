@@ -493,9 +493,17 @@ std::string render(const RecordSet& rs, std::string_view source) {
     }
     out += "</FIELDS><PARAMS";
     for (const auto& [name, value] : rs.params()) {
-        if (!isXmlName(name)) fail(source, "parâmetro '" + name + "': não é um nome de atributo XML");
-        // Windows-1252, as the field names: a name read from a file has only its letters.
-        out += " " + utf8ToCp1252(name) + "=\"";
+        // Windows-1252, as the field names: a name read from such a file has only its
+        // letters, as the program's own have. One that a file in another encoding brought
+        // and Windows-1252 cannot spell is another program's setting: left out, rather
+        // than make the file unreadable.
+        std::string spelled;
+        try {
+            spelled = utf8ToCp1252(name);
+        } catch (const EncodingError&) {
+            continue;
+        }
+        out += " " + spelled + "=\"";
         try {
             appendEscaped(out, value);
         } catch (const EscapeError& e) {
