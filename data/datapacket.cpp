@@ -821,7 +821,16 @@ private:
             kind = Elem::Fields;
         } else if (parent == Elem::Metadata && name == "PARAMS") {
             kind = Elem::Params;
-            for (int i = 0; atts[i]; i += 2) params.emplace_back(atts[i], atts[i + 1]);
+            // A second PARAMS gives a name anew: one value per name, as the file is written back.
+            for (int i = 0; atts[i]; i += 2) {
+                const auto same = std::find_if(params.begin(), params.end(),
+                                               [&](const auto& p) { return p.first == atts[i]; });
+                if (same != params.end()) {
+                    same->second = atts[i + 1];
+                } else {
+                    params.emplace_back(atts[i], atts[i + 1]);
+                }
+            }
         } else if (parent == Elem::Fields && name == "FIELD") {
             if (!field(atts)) return;
             kind = Elem::Field;
