@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include "app/marquee.h"
 #include "config/encoding.h"
@@ -33,6 +36,7 @@
 #include "config/settings.h"
 #include "data/datetime.h"
 #include "engine/courttables.h"
+#include "engine/runservice.h"
 #include "generators/catalogue.h"
 #include "texts/months.h"
 #include "version.h"
@@ -112,6 +116,80 @@ QIcon stateIcon(int state) {
     return (state >= 0 && state < 4) ? icons[state] : QIcon();
 }
 
+// The run's events, passed from its thread to the window's in the order they came.
+// A message waits for its box to be closed, as the run did when it ran in the window;
+// a look at events waits for the window to catch up, so that a "Cancela&r" pressed
+// meanwhile is seen before the next record. The bars keep only their last values.
+class TFrmPrincipalSE::RunBridge : public RunObserver {
+public:
+    explicit RunBridge(TFrmPrincipalSE& w) : w_(w) {}
+
+    void fileListCleared() override {
+        post([](TFrmPrincipalSE& w) { w.fileListCleared(); });
+    }
+    void fileCreated(int row, const FileRow& r) override {
+        post([row, r](TFrmPrincipalSE& w) { w.fileCreated(row, r); });
+    }
+    void fileClosed(int row, const FileRow& r) override {
+        {
+            std::lock_guard lock(mutex_);
+            p1_.reset();  // the closed file's bar reads full
+        }
+        post([row, r](TFrmPrincipalSE& w) { w.fileClosed(row, r); });
+    }
+    // Every record: kept here, and taken by the window when it looks (no event each).
+    void fileProgress(long position, long maximum) override {
+        std::lock_guard lock(mutex_);
+        p1_ = {position, maximum};
+    }
+    void overallProgress(int position, int maximum) override {
+        std::lock_guard lock(mutex_);
+        p2_ = {position, maximum};
+    }
+    void processEvents() override {
+        wait([this](TFrmPrincipalSE& w) {
+            takeProgress();
+            w.showProgress(false);
+        });
+    }
+    void message(MessageKind kind, const std::string& text) override {
+        wait([this, kind, text](TFrmPrincipalSE& w) {
+            // The run answers: a cancel asked for needs the connection no more.
+            if (w.cancel_) w.cancelTimer_.stop();
+            takeProgress();
+            w.showProgress(true);
+            w.message(kind, text);
+        });
+    }
+    void runStateChanged(bool running) override {
+        post([running](TFrmPrincipalSE& w) { w.runStateChanged(running); });
+    }
+
+    // On the window's thread: the bars' last values, for the window to show.
+    void takeProgress() {
+        std::lock_guard lock(mutex_);
+        if (p1_) w_.pendingP1_ = p1_;
+        if (p2_) w_.pendingP2_ = p2_;
+        p1_.reset();
+        p2_.reset();
+    }
+
+private:
+    template <class F>
+    void post(F f) {
+        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::QueuedConnection);
+    }
+    template <class F>
+    void wait(F f) {
+        QMetaObject::invokeMethod(&w_, [this, f] { f(w_); }, Qt::BlockingQueuedConnection);
+    }
+
+    TFrmPrincipalSE& w_;
+    std::mutex mutex_;
+    std::optional<std::pair<long, long>> p1_;
+    std::optional<std::pair<int, int>> p2_;
+};
+
 TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     : QMainWindow(parent),
       options_(std::move(options)),
@@ -162,9 +240,18 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     connect(&clockTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::tick);
     clockTimer_.start(100);
     tick();
+    cancelTimer_.setInterval(500);
+    connect(&cancelTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::pressCancel);
 }
 
-TFrmPrincipalSE::~TFrmPrincipalSE() = default;
+TFrmPrincipalSE::~TFrmPrincipalSE() {
+    if (!worker_.joinable()) return;
+    // Destroyed during a run (the program ending): the run is stopped and waited for,
+    // its events still handled, so that no file is left open behind our back.
+    cancelRun();
+    while (inRun_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (worker_.joinable()) worker_.join();
+}
 
 QWidget* TFrmPrincipalSE::buildHeader() {
     auto* header = new QWidget(this);
@@ -269,6 +356,7 @@ QWidget* TFrmPrincipalSE::buildSideBar() {
         b->setEnabled(false);
         b->setToolTip(b->property("hint").toString() + qs(kLaterVersion));
         connect(b, &QPushButton::clicked, this, [this, b] {
+            if (inRun_) return;  // the data module is the run's
             for (auto& [button, open] : screens_) {
                 if (button == b && open) open(*this);
             }
@@ -398,7 +486,7 @@ QWidget* TFrmPrincipalSE::buildPanel() {
     btnLog->setEnabled(false);
     btnLog->setToolTip(QStringLiteral("Relatório do log") + qs(kLaterVersion));
     connect(btnLog, &QPushButton::clicked, this, [this] {
-        if (logViewer_ && !runControls_) logViewer_(*this);
+        if (logViewer_ && !runControls_ && !inRun_) logViewer_(*this);
     });
     gerar = new QPushButton(QStringLiteral("&Gerar"), pnPrinc);
     gerar->setObjectName(QStringLiteral("gerar"));
@@ -451,6 +539,10 @@ void TFrmPrincipalSE::buildStatusBar() {
 }
 
 void TFrmPrincipalSE::tick() {
+    if (bridge_) {
+        bridge_->takeProgress();
+        showProgress(false);
+    }
     // A label's new text lays the status bar out again: only when it changes.
     const QDateTime n = QDateTime::currentDateTime();
     const QString time = n.time().toString(QStringLiteral("H:mm:ss"));
@@ -504,7 +596,10 @@ bool TFrmPrincipalSE::FormCreate() {
     try {
         const Settings settings = Settings::load(options_.iniFile);
         dm_.Conexao.setBeforeConnect([this, settings](Connection& c) {
-            Exerc->setText(QStringLiteral("Ex: ") + qs(settings.Ano));
+            // Also from a run's thread, when it opens again a connection that fell.
+            QMetaObject::invokeMethod(
+                Exerc, [label = Exerc, text = QStringLiteral("Ex: ") + qs(settings.Ano)] { label->setText(text); },
+                QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
             c.setDatabase(ConexaoBeforeConnect(settings));
         });
         dm_.Conexao.connect();
@@ -555,10 +650,11 @@ void TFrmPrincipalSE::showEvent(QShowEvent* e) {
 
 void TFrmPrincipalSE::closeEvent(QCloseEvent* e) {
     if (inRun_) {
-        // The run is still on the stack: stop it and close once it has returned.
+        // The run is still going: stop it and close once it has ended, its file
+        // marked incomplete.
         e->ignore();
         closeAfterRun_ = true;
-        if (exporter_) exporter_->cancel();
+        cancelRun();
         return;
     }
     QMainWindow::closeEvent(e);
@@ -621,25 +717,62 @@ void TFrmPrincipalSE::showEmptyListHint() { emptyListHint->setVisible(lstArqs->t
 void TFrmPrincipalSE::gerarClick() {
     // A click that reaches us while a cancelled run is still unwinding waits for nothing: it is dropped.
     if (inRun_ || !exporter_) return;
-    const RunRequest req{cbmes->currentIndex() >= 0 ? cbmes->currentText().left(2).toInt() : 0,
-                         CbEnt->currentText().left(2).toStdString(), edtLocal->text().toStdString()};
+    ExportRequest req;
+    req.ini = options_.iniFile;
+    req.months = {cbmes->currentIndex() >= 0 ? cbmes->currentText().left(2).toInt() : 0};
+    if (CbEnt->count() > 0) req.entities = {CbEnt->currentText().left(2).toInt()};
+    req.folder = edtLocal->text().toStdString();
+    req.cancel = &cancel_;
+    req.annual = annual_;
+    req.monthly = monthly_;
+
+    // The data module is the run's until it ends: what could touch it from the window
+    // (the register screens, the log viewer, another run) is disabled by the run's
+    // controls, and a click that comes anyway is dropped while inRun_.
     inRun_ = true;
-    try {
-        lastRun_ = tcese::gerarClick(*exporter_, req, annual_, monthly_);
-    } catch (const std::exception& e) {
-        // Stopped by an error outside the generators: shown, controls as the run left them.
-        lastRun_ = RunResult{};
-        lastRun_.error = e.what();
-        showMessage(MessageKind::Error, qs(e.what()));
-    }
+    cancel_ = false;
+    ExportOutcome outcome;
+    RunBridge bridge(*this);
+    bridge_ = &bridge;
+    QEventLoop loop;
+    worker_ = std::thread([&] {
+        try {
+            outcome = runExport(dm_, req, bridge);
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The window goes on here while the run goes on its thread.
+    loop.exec();
+    worker_.join();
+    bridge.takeProgress();
+    bridge_ = nullptr;
     inRun_ = false;
-    showProgress(true);
-    if (lastRun_.outcome == RunOutcome::Failed && runControls_) {
-        // The error is shown: the file it stopped in keeps what was written, and the
-        // controls come back so that another folder or month can be chosen.
-        exporter_->closeExportFile();
-        setRunControls(false);
+    cancelTimer_.stop();
+
+    lastRun_ = RunResult{};
+    lastOutputDir_.clear();
+    if (!outcome.runs.empty()) {
+        const RunReport& r = outcome.runs.front();
+        lastRun_.outcome = r.outcome;
+        lastRun_.hadErrors = r.status == kStatusProblems || !r.problems.empty();
+        lastRun_.error = r.error;
+        lastRun_.logFile = r.logFile;
+        lastOutputDir_ = r.outputDir;
+    } else if (!outcome.error.empty()) {
+        // Stopped by an error outside the generators: shown, controls as the run left them.
+        lastRun_.error = outcome.error;
+        showMessage(MessageKind::Error, qs(outcome.error));
+    } else if (cancel_) {
+        lastRun_.outcome = RunOutcome::Cancelled;  // before the run started
     }
+    showProgress(true);
+    // The run is over whichever way it ended: after an error the file it stopped in
+    // keeps what was written, and the controls come back so that another folder or
+    // month can be chosen.
+    if (runControls_) setRunControls(false);
+    Fechar->setEnabled(true);
     showRunSummary();
     if (lastRun_.outcome == RunOutcome::NoMonth) cbmes->setFocus();
     if (lastRun_.outcome == RunOutcome::NoFolder) edtLocal->setFocus();
@@ -647,17 +780,41 @@ void TFrmPrincipalSE::gerarClick() {
 }
 
 void TFrmPrincipalSE::FecharClick() {
-    if (!runControls_) {
+    if (!inRun_) {
         // Hidden and disabled; the controls keep their own state for the next show.
         pnPrinc->hide();
         pnPrinc->setEnabled(false);
         startHint->show();
         return;
     }
-    if (!exporter_ || exporter_->ctx().cancelRequested) return;
-    setRunControls(false);
-    exporter_->cancel();  // flags the run, marks the file and closes it
-    showMessage(MessageKind::Warning, QStringLiteral("Operação Cancelada!"));
+    cancelRun();
+}
+
+void TFrmPrincipalSE::cancelRun() {
+    if (!inRun_ || cancel_) return;
+    // Once: the run says "Operação Cancelada!" when it stops.
+    Fechar->setEnabled(false);
+    cancel_ = true;
+    cancelSince_ = std::chrono::steady_clock::now();
+    pressCancel();
+    cancelTimer_.start();
+}
+
+void TFrmPrincipalSE::pressCancel() {
+    if (!inRun_) {
+        cancelTimer_.stop();
+        return;
+    }
+    // As the command line does: the statement is interrupted again now and then (one
+    // may start between two tries), and a server that answers none of it within a few
+    // seconds has its connection cut.
+    constexpr auto kGrace = std::chrono::seconds(3);
+    if (std::chrono::steady_clock::now() - cancelSince_ < kGrace) {
+        dm_.Conexao.cancelOperation();
+    } else {
+        dm_.Conexao.abortOperation();
+        cancelTimer_.stop();
+    }
 }
 
 void TFrmPrincipalSE::setRunControls(bool running) {
@@ -711,10 +868,10 @@ void TFrmPrincipalSE::showRunSummary() {
     // What happened and what to do next, after the counts.
     QString incomplete;
     QTreeWidgetItem* stopped = nullptr;
-    for (int i = 0; i < lstArqs->topLevelItemCount() && exporter_; ++i) {
+    for (int i = 0; i < lstArqs->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lstArqs->topLevelItem(i);
         if (item->data(0, kStateRole).toInt() == kStateFilling) {
-            incomplete = qs(exporter_->ctx().outputDir) + item->text(0);
+            incomplete = qs(lastOutputDir_) + item->text(0);
             stopped = item;
         }
     }

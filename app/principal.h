@@ -1,18 +1,22 @@
 #pragma once
 // The main window: header band, side bar, generation panel and status bar. It
-// owns the database connection, its record sets and the run's side (Exporter),
-// and shows a run as its RunObserver.
+// owns the database connection and its record sets, and shows a run as its
+// RunObserver. The run goes on a thread of its own, so that a statement that blocks
+// (a frozen server) never freezes the window; its events reach the window in order
+// on the interface thread.
 #include <QDate>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "app/messagesink.h"
@@ -103,6 +107,8 @@ public:
     void setProgressInterval(std::chrono::milliseconds interval) { progressInterval_ = interval; }
 
     DataModule& dataModule() { return dm_; }
+    // Made once connected (null: the connection failed). A run has an exporter of its
+    // own, on the run's thread; this one never has a file open.
     Exporter* exporter() { return exporter_.get(); }
     // The entity chosen in the entity box (two characters); empty without entities.
     std::string entityCode() const;
@@ -177,6 +183,10 @@ private:
     void showRow(QTreeWidgetItem* item, const FileRow& r);
     // After a run: the count of files by state, and the first file with errors in view.
     void showRunSummary();
+    // "Cancela&r" or closing during a run: the run stops at its next look at events, and
+    // the statement running is interrupted, as Ctrl-C does on the command line.
+    void cancelRun();
+    void pressCancel();
     void tick();
     void showMessage(MessageKind kind, const QString& text, const QString& detail = {});
     // A month or entity other than the listed run's: its list no longer describes them.
@@ -191,6 +201,9 @@ private:
     std::unique_ptr<MessageSink> sink_;
     FolderChooser chooseFolder_;
     UrlOpener openUrl_;
+    class RunBridge;
+    friend class RunBridge;
+
     std::span<const CatalogueStep> annual_;
     std::span<const CatalogueStep> monthly_;
     std::vector<std::pair<QPushButton*, ScreenOpener>> screens_;
@@ -203,8 +216,16 @@ private:
     std::chrono::steady_clock::time_point progressShown_{};
     std::chrono::milliseconds progressInterval_{100};
     RunResult lastRun_;
+    std::string lastOutputDir_;  // where the last run wrote its files
+    std::atomic<bool> cancel_{false};
+    RunBridge* bridge_ = nullptr;  // the run's events, while it goes
+    std::thread worker_;
+    // While a cancel has not ended the run: the statement is interrupted again, and
+    // after a while the connection is cut (a server that does not answer).
+    QTimer cancelTimer_;
+    std::chrono::steady_clock::time_point cancelSince_{};
     bool shown_ = false;
-    bool inRun_ = false;        // gerarClick is on the stack
+    bool inRun_ = false;        // a run's thread is going (gerarClick is on the stack)
     bool runControls_ = false;  // controls as during a run
     bool closeAfterRun_ = false;
 };

@@ -223,19 +223,27 @@ long Connection::replayRecordedQueries() {
     return rows;
 }
 
-bool Connection::cancelOperation() {
-    std::lock_guard lock(impl_->attachmentMutex);
-    fb::IAttachment* att = impl_->session->att;
+namespace {
+
+bool cancelAttachment(Connection::Impl& impl, int kind) {
+    std::lock_guard lock(impl.attachmentMutex);
+    fb::IAttachment* att = impl.session->att;
     if (!att) return false;
-    impl_->cancelAsked = true;
+    impl.cancelAsked = true;
     try {
         Status st;
-        att->cancelOperation(&st, fb_cancel_raise);
+        att->cancelOperation(&st, kind);
         return true;
     } catch (const fb::FbException&) {
         return false;  // nothing was running
     }
 }
+
+}  // namespace
+
+bool Connection::cancelOperation() { return cancelAttachment(*impl_, fb_cancel_raise); }
+
+bool Connection::abortOperation() { return cancelAttachment(*impl_, fb_cancel_abort); }
 
 void Connection::createDatabase(const std::string& path, std::string_view charset) {
     const std::string full = resolvePath(path);

@@ -133,6 +133,9 @@ public:
     // an error whose cancelled() is true. False when there was nothing to stop (not
     // connected, or between statements). A frozen server may never answer.
     bool cancelOperation();
+    // A cancel the server never answered: the connection is cut under the statement,
+    // which fails as cancelled; the next operation opens the connection again.
+    bool abortOperation();
 
     // For benchmarks: remember every query opened from now on (its text and the
     // values of its parameters), then run them all again, fetching every row

@@ -493,7 +493,17 @@ std::string render(const RecordSet& rs, std::string_view source) {
     }
     out += "</FIELDS><PARAMS";
     for (const auto& [name, value] : rs.params()) {
-        out += " " + name + "=\"";
+        // Windows-1252, as the field names: a name read from such a file has only its
+        // letters, as the program's own have. One that a file in another encoding brought
+        // and Windows-1252 cannot spell is another program's setting: left out, rather
+        // than make the file unreadable.
+        std::string spelled;
+        try {
+            spelled = utf8ToCp1252(name);
+        } catch (const EncodingError&) {
+            continue;
+        }
+        out += " " + spelled + "=\"";
         try {
             appendEscaped(out, value);
         } catch (const EscapeError& e) {
@@ -811,7 +821,16 @@ private:
             kind = Elem::Fields;
         } else if (parent == Elem::Metadata && name == "PARAMS") {
             kind = Elem::Params;
-            for (int i = 0; atts[i]; i += 2) params.emplace_back(atts[i], atts[i + 1]);
+            // A second PARAMS gives a name anew: one value per name, as the file is written back.
+            for (int i = 0; atts[i]; i += 2) {
+                const auto same = std::find_if(params.begin(), params.end(),
+                                               [&](const auto& p) { return p.first == atts[i]; });
+                if (same != params.end()) {
+                    same->second = atts[i + 1];
+                } else {
+                    params.emplace_back(atts[i], atts[i + 1]);
+                }
+            }
         } else if (parent == Elem::Fields && name == "FIELD") {
             if (!field(atts)) return;
             kind = Elem::Field;

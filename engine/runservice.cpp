@@ -71,11 +71,12 @@ public:
     void fileProgress(long position, long maximum) override { to_.fileProgress(position, maximum); }
     void overallProgress(int position, int maximum) override { to_.overallProgress(position, maximum); }
     void processEvents() override {
+        // The face first: a cancel it was about to hand over is seen now, not a record later.
+        to_.processEvents();
         if (req_.cancel && req_.cancel->load() && exporter && !exporter->ctx().cancelRequested) {
             exporter->cancel();
             message(MessageKind::Warning, "Operação Cancelada!");
         }
-        to_.processEvents();
     }
     void message(MessageKind kind, const std::string& text) override {
         if (req_.checkOnly && text.rfind("Arquivos Gerados com", 0) == 0) return;

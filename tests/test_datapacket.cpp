@@ -273,6 +273,8 @@ TEST(DatapacketNames, NamesThatAreNotXmlNamesTravelAsFieldname) {
                                {"SITUAÇÃO", FieldType::Int32}});  // a name of its own, in Windows-1252
     appendRow(
         rs, {std::string("A-1"), std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, std::int64_t{5}});
+    // A parameter's name too; one Windows-1252 cannot spell is left out.
+    rs.setParams({{"SITUAÇÃO", "1"}, {"ORDEMš", "2"}, {"ИМЯ", "3"}});
     const std::string xml = datapacketToString(rs);
     EXPECT_NE(xml.find("<FIELD fieldname=\"NUM DOC\" attrname=\"NUM_DOC\" fieldtype=\"string\" WIDTH=\"10\"/>"),
               std::string::npos)
@@ -280,8 +282,10 @@ TEST(DatapacketNames, NamesThatAreNotXmlNamesTravelAsFieldname) {
     EXPECT_NE(xml.find("<FIELD fieldname=\"VALOR#\" attrname=\"VALOR_\" fieldtype=\"i4\"/>"), std::string::npos) << xml;
 
     EXPECT_NE(xml.find("<FIELD attrname=\"SITUA\xC7\xC3O\" fieldtype=\"i4\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<PARAMS SITUA\xC7\xC3O=\"1\" ORDEM\x9A=\"2\"/>"), std::string::npos) << xml;
 
     RecordSet back = reload(rs);
+    EXPECT_EQ(back.params(), (RecordSet::Params{{"SITUAÇÃO", "1"}, {"ORDEMš", "2"}}));
     ASSERT_EQ(back.fieldCount(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(back.fields()[i].name, rs.fields()[i].name);

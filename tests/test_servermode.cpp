@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -25,6 +24,7 @@
 #include "cli_support.h"
 #include "data/connection.h"
 #include "engine_support.h"
+#include "server_support.h"
 
 extern char** environ;
 
@@ -51,11 +51,6 @@ std::string logEntries(const fs::path& file) {
     return std::regex_replace(readBytes(file), stamp, "");
 }
 
-bool serverRequired() {
-    const char* v = std::getenv("TCESE_REQUIRE_SERVER");
-    return v && std::string(v) == "1";
-}
-
 // A server-mode settings file for `server`.
 fs::path serverSettings(const fs::path& dir, const std::string& server, const std::string& base) {
     const fs::path ini = dir / "Vora-servidor.ini";
@@ -72,24 +67,8 @@ protected:
         ASSERT_EQ(made.status, 0) << made.output;
         base = dir.path() / "demo/VORA_8/CIDADES/DEMO/";
         fdb = base / "ARQ2007/VORA2007.FDB";
-        if (const passwd* pw = ::getpwnam("firebird")) {
-            // A server runs as its own user; the test folders must let it in.
-            for (fs::path p = fdb.parent_path(); p != dir.path().parent_path(); p = p.parent_path()) {
-                fs::permissions(p, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
-            }
-            if (::chown(fdb.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
-                fs::permissions(fdb, fs::perms::all, fs::perm_options::add);
-            }
-        }
-        std::string why;
-        try {
-            Connection probe;
-            probe.setDatabase("localhost:" + fdb.string());
-            probe.connect();
-            probe.close();
-        } catch (const std::exception& e) {
-            why = e.what();
-        }
+        letTheServerIn(fdb, dir.path().parent_path());
+        const std::string why = serverUnavailable("localhost:" + fdb.string());
         if (!why.empty()) {
             if (serverRequired()) FAIL() << "servidor Firebird exigido e indisponível: " << why;
             GTEST_SKIP() << "Nenhum servidor Firebird em localhost respondeu com o login do programa "

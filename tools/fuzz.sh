@@ -5,6 +5,8 @@
 #   tools/fuzz.sh build                        builds build-fuzz/fuzz_datapacket and fuzz_settings
 #   tools/fuzz.sh run TARGET [libFuzzer args]  fuzzes one target, e.g.
 #                                              tools/fuzz.sh run datapacket -runs=5000000
+#   tools/fuzz.sh replay                       builds them and runs each once over its seeds
+#                                              and regressions, no fuzzing (what CI does)
 #
 # A run starts from the seeds in tests/fuzz/corpus/TARGET and its earlier finds in
 # build-fuzz/corpus/TARGET (where new inputs go; the seeds stay as they are). It uses
@@ -52,6 +54,17 @@ case "${1:-}" in
   build)
     build
     ;;
+  replay)
+    build
+    for t in $TARGETS; do
+      echo "  replay $t"
+      # -runs=0: every input of the folders once, then stop; any finding fails.
+      "$OUT/fuzz_$t" -runs=0 "tests/fuzz/corpus/$t" "tests/fuzz/regressions/$t" 2>"$OUT/replay-$t.log" || {
+        cat "$OUT/replay-$t.log" >&2
+        exit 1
+      }
+    done
+    ;;
   run)
     [ $# -ge 2 ] || { echo "uso: tools/fuzz.sh run TARGET [opções do libFuzzer]" >&2; exit 2; }
     t="$2"
@@ -65,7 +78,7 @@ case "${1:-}" in
       "corpus/$t" "$src/tests/fuzz/corpus/$t"
     ;;
   *)
-    echo "uso: tools/fuzz.sh build | tools/fuzz.sh run TARGET [opções do libFuzzer]" >&2
+    echo "uso: tools/fuzz.sh build | tools/fuzz.sh replay | tools/fuzz.sh run TARGET [opções do libFuzzer]" >&2
     exit 2
     ;;
 esac

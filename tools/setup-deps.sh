@@ -8,7 +8,8 @@ libgtest-dev libgmock-dev libbenchmark-dev
 firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
 qt6-base-dev qt6-translations-l10n xvfb xauth
 dpkg-dev file desktop-file-utils man-db poppler-utils debootstrap
-chromium chromium-driver curl"
+chromium chromium-driver curl
+clang libclang-rt-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,6 +2,12 @@
 // run, its cancel and its errors.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -14,23 +20,30 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "app/marquee.h"
 #include "app/principal.h"
 #include "data/datetime.h"
 #include "engine_support.h"
+#include "server_support.h"
 #include "testdb.h"
 #include "texts/months.h"
 
 using namespace tcese;
 using namespace tcese::app;
 using namespace tcese::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -442,20 +455,25 @@ TEST_F(WindowTest, MonthlyRunFillsTheListWithStateIcons) {
     auto w = ready();
     int opened = 0;
     w->setScreen(w->SbUnid, [&opened](TFrmPrincipalSE&) { ++opened; });
-    // Seen from inside the run: the controls of a running run.
+    // Seen from inside the run (the window's side of it): the controls of a running run.
     bool checkedWhileRunning = false;
     gOnRecord = [&](int i) {
         if (i != 5) return;
-        checkedWhileRunning = true;
-        expectRunControls(*w, true);
-        EXPECT_FALSE(w->SbUnid->isEnabled());
-        EXPECT_EQ(states(*w), (std::vector<int>{kStateWithErrors, kStateFilling}));
-        EXPECT_EQ(w->p1->maximum(), 10);
-        // The records written as of the last time the window was let run.
-        EXPECT_GE(w->p1->value(), 4);
-        EXPECT_LE(w->p1->value(), 5);
-        EXPECT_EQ(w->p2->maximum(), 3);
-        EXPECT_EQ(w->p2->value(), 1);
+        QMetaObject::invokeMethod(
+            w.get(),
+            [&] {
+                checkedWhileRunning = true;
+                expectRunControls(*w, true);
+                EXPECT_FALSE(w->SbUnid->isEnabled());
+                EXPECT_EQ(states(*w), (std::vector<int>{kStateWithErrors, kStateFilling}));
+                EXPECT_EQ(w->p1->maximum(), 10);
+                // The records written as of the last time the window was let run.
+                EXPECT_GE(w->p1->value(), 4);
+                EXPECT_LE(w->p1->value(), 5);
+                EXPECT_EQ(w->p2->maximum(), 3);
+                EXPECT_EQ(w->p2->value(), 1);
+            },
+            Qt::BlockingQueuedConnection);
     };
     QTest::mouseClick(w->gerar, Qt::LeftButton);
     EXPECT_TRUE(checkedWhileRunning);
@@ -653,7 +671,7 @@ TEST_F(WindowTest, AfterARunTheFirstFileWithErrorsIsSelectedAndTheStatesCounted)
 TEST_F(WindowTest, CancelledRunCountsTheIncompleteFile) {
     auto w = ready();
     gOnRecord = [&](int i) {
-        if (i == 3) QTest::mouseClick(w->Fechar, Qt::LeftButton);
+        if (i == 3) QMetaObject::invokeMethod(w->Fechar, &QPushButton::click, Qt::QueuedConnection);
     };
     QTest::mouseClick(w->gerar, Qt::LeftButton);
     // The list stays on the file where the run stopped.
@@ -763,4 +781,173 @@ TEST_F(WindowTest, OutputFolderIsRememberedBetweenSessions) {
     // A remembered folder that is gone is not offered.
     rememberFolder(QString::fromStdString((out.path() / "apagada").string()));
     EXPECT_EQ(rememberedFolder(), "");
+}
+
+namespace {
+
+// Stands between the program and the Firebird server on loopback, and can stop passing
+// bytes either way: to the program, a server that froze in the middle of a run.
+class FreezingProxy {
+public:
+    explicit FreezingProxy(int serverPort) : serverPort_(serverPort) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(0);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+            ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no listening socket on loopback");
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FreezingProxy() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    FreezingProxy(const FreezingProxy&) = delete;
+    FreezingProxy& operator=(const FreezingProxy&) = delete;
+
+    std::string host() const { return "127.0.0.1/" + std::to_string(port_); }
+    void freeze(bool on) { frozen_ = on; }
+    bool frozen() const { return frozen_; }
+
+private:
+    static sockaddr_in loopback(int port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        return a;
+    }
+    // Every connection's two ends, bytes copied between them while not frozen.
+    void serve() {
+        std::vector<std::pair<int, int>> pairs;
+        while (!stop_) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            if (!frozen_) {
+                for (const auto& [client, server] : pairs) {
+                    fds.push_back({client, POLLIN, 0});
+                    fds.push_back({server, POLLIN, 0});
+                }
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+                const sockaddr_in a = loopback(serverPort_);
+                if (client >= 0 && server >= 0 &&
+                    ::connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+                    pairs.emplace_back(client, server);
+                } else {
+                    ::close(client);
+                    ::close(server);
+                }
+            }
+            std::vector<std::size_t> ended;
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!fds[i].revents) continue;
+                const auto& [client, server] = pairs[(i - 1) / 2];
+                const int to = fds[i].fd == client ? server : client;
+                char buffer[65536];
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) {
+                    if (ended.empty() || ended.back() != (i - 1) / 2) ended.push_back((i - 1) / 2);
+                }
+            }
+            // A side that closed ends its connection: both ends closed, from the last.
+            for (auto it = ended.rbegin(); it != ended.rend(); ++it) {
+                ::close(pairs[*it].first);
+                ::close(pairs[*it].second);
+                pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
+        }
+        for (const auto& [client, server] : pairs) {
+            ::close(client);
+            ::close(server);
+        }
+    }
+
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> frozen_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// The server stops answering in the middle of a run: the window keeps handling its
+// events, "Cancelar" ends the run as cancelled, and the next run goes through once the
+// server is back.
+TEST_F(WindowTest, FrozenServerLeavesTheWindowAliveAndCancelEndsTheRun) {
+    letTheServerIn(db.path(), "/");
+    FreezingProxy proxy(3050);
+    const std::string why = serverUnavailable(proxy.host() + ":" + db.path().string());
+    if (!why.empty()) {
+        if (serverRequired()) FAIL() << "servidor Firebird exigido e indisponível: " << why;
+        GTEST_SKIP() << "Nenhum servidor Firebird em localhost:3050 (tools/firebird-server.sh inicia um): " << why;
+    }
+    std::ofstream(ini) << "[VORA]\nAno=2007\nServidor=" << proxy.host() << "\nSO_Servidor=LINUX\n"
+                       << "Caminho_Base_Dados=" << db.dir().string() << "/\nDiretorio_Servidor=" << db.dir().string()
+                       << "/\n";
+
+    auto w = ready();
+    ASSERT_TRUE(w->exporter());
+    // Frozen once the first file is half written: the second file's query waits for the server.
+    const CatalogueStep steps[] = {{1, "Dez", tenRecords("Dez")}, {2, "Mais", tenRecords("Mais")}};
+    w->setCatalogues(kYear, steps);
+    gOnRecord = [&](int i) {
+        if (i == 5) proxy.freeze(true);
+    };
+    // Should the window not answer, the server comes back after a while and the test fails
+    // instead of hanging.
+    std::atomic<bool> ended{false};
+    std::thread thaw([&] {
+        for (int i = 0; i < 400 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        proxy.freeze(false);
+    });
+    using clock = std::chrono::steady_clock;
+    int ticksWhileFrozen = 0;
+    clock::time_point pressed{};
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!proxy.frozen() || pressed != clock::time_point{}) return;
+        // A second of the window handling its events, then "Cancelar".
+        if (++ticksWhileFrozen == 20) {
+            EXPECT_EQ(w->Fechar->text(), "Cancela&r");
+            pressed = clock::now();
+            QTest::mouseClick(w->Fechar, Qt::LeftButton);
+        }
+    });
+    ticker.start(50);
+    QTest::mouseClick(w->gerar, Qt::LeftButton);
+    const auto stopped = clock::now();
+    ticker.stop();
+    ended = true;
+    thaw.join();
+
+    EXPECT_EQ(ticksWhileFrozen, 20) << "the window stopped handling its events while the server was frozen";
+    ASSERT_NE(pressed, clock::time_point{}) << "\"Cancelar\" could not be pressed";
+    // A hang detector, not a speed target: the cancel does not wait for the server.
+    EXPECT_LT(stopped - pressed, std::chrono::seconds(10));
+    EXPECT_EQ(w->lastRun().outcome, RunOutcome::Cancelled);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(shown[0].text, QString::fromUtf8("Operação Cancelada!"));
+    EXPECT_EQ(w->lblResumo->text(),
+              QString::fromUtf8("Geração cancelada; o log não foi salvo; arquivo incompleto (não use): ") +
+                  QString::fromStdString(out.str()) +
+                  "Mensal/Mais.txt. Arquivos: 0 com erros, 1 gerado com sucesso, 0 sem registros, 1 incompleto");
+    EXPECT_FALSE(fs::exists(db.dir() / "ARQ2007" / "LOG032007.XML"));
+    expectRunControls(*w, false);
+    EXPECT_TRUE(w->Fechar->isEnabled());
+
+    // The server back, the next run opens the connection again and goes through.
+    proxy.freeze(false);
+    gOnRecord = nullptr;
+    shown.clear();
+    QTest::mouseClick(w->gerar, Qt::LeftButton);
+    EXPECT_EQ(w->lastRun().outcome, RunOutcome::Completed) << w->lastRun().error;
+    EXPECT_EQ(states(*w), (std::vector<int>{kStateSuccess, kStateSuccess}));
 }
