@@ -37,6 +37,7 @@
 #include "data/datetime.h"
 #include "engine/courttables.h"
 #include "engine/runservice.h"
+#include "engine/runsummary.h"
 #include "generators/catalogue.h"
 #include "texts/months.h"
 #include "version.h"
@@ -58,7 +59,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kLaterVersion = " (disponível em uma próxima versão)";
-const char* const kSeeTheLog = "Clique em \"Visualizar Log\" para ver cada problema e onde corrigi-lo.";
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString qs(const char* s) { return QString::fromUtf8(s); }
@@ -844,58 +844,22 @@ void TFrmPrincipalSE::fileListCleared() {
 }
 
 void TFrmPrincipalSE::showRunSummary() {
-    int count[4] = {0, 0, 0, 0};
+    std::vector<int> states;
     QTreeWidgetItem* firstWithErrors = nullptr;
-    for (int i = 0; i < lstArqs->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lstArqs->topLevelItem(i);
-        const int state = item->data(0, kStateRole).toInt();
-        if (state >= 0 && state < 4) ++count[state];
-        if (state == kStateWithErrors && !firstWithErrors) firstWithErrors = item;
-    }
-    showEmptyListHint();
-    if (lstArqs->topLevelItemCount() == 0) {
-        lblResumo->clear();
-        return;
-    }
-    auto many = [](int n, const char* one, const char* more) {
-        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : more);
-    };
-    QStringList parts = {many(count[kStateWithErrors], "com erros", "com erros"),
-                         many(count[kStateSuccess], "gerado com sucesso", "gerados com sucesso"),
-                         many(count[kStateNoRecords], "sem registros", "sem registros")};
-    if (count[kStateFilling] > 0) parts << many(count[kStateFilling], "incompleto", "incompletos");
-    QString summary = QStringLiteral("Arquivos: ") + parts.join(QStringLiteral(", "));
-    // What happened and what to do next, after the counts.
-    QString incomplete;
     QTreeWidgetItem* stopped = nullptr;
     for (int i = 0; i < lstArqs->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lstArqs->topLevelItem(i);
-        if (item->data(0, kStateRole).toInt() == kStateFilling) {
-            incomplete = qs(lastOutputDir_) + item->text(0);
-            stopped = item;
-        }
+        const int state = item->data(0, kStateRole).toInt();
+        states.push_back(state);
+        if (state == kStateWithErrors && !firstWithErrors) firstWithErrors = item;
+        if (state == kStateFilling) stopped = item;
     }
+    showEmptyListHint();
+    // The same words as the browser's, with what happened after the counts.
+    const std::string incomplete = stopped ? lastOutputDir_ + stopped->text(0).toStdString() : std::string();
+    lblResumo->setText(qs(runSummary(states, lastRun_.outcome, lastRun_.hadErrors, incomplete)));
     // Centred: the longer summary takes room from the list.
     if (stopped) lstArqs->scrollToItem(stopped, QAbstractItemView::PositionAtCenter);
-    const QString leftIncomplete = incomplete.isEmpty()
-                                       ? QStringLiteral("nenhum arquivo ficou incompleto")
-                                       : QStringLiteral("arquivo incompleto (não use): ") + incomplete;
-    switch (lastRun_.outcome) {
-        case RunOutcome::Completed:
-            if (lastRun_.hadErrors) summary += QStringLiteral(". ") + qs(kSeeTheLog);
-            break;
-        case RunOutcome::Cancelled:
-            summary = QStringLiteral("Geração cancelada; o log não foi salvo; ") + leftIncomplete +
-                      QStringLiteral(". ") + summary;
-            break;
-        case RunOutcome::Failed:
-            summary = QStringLiteral("Geração interrompida por erro; o log não foi salvo; ") + leftIncomplete +
-                      QStringLiteral(". ") + summary;
-            break;
-        default:
-            break;
-    }
-    lblResumo->setText(summary);
     // After a complete run the user goes first to what needs correcting; after a
     // cancel or an error the list stays on the file where the run stopped.
     if (firstWithErrors && lastRun_.outcome == RunOutcome::Completed) {
