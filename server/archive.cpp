@@ -1,5 +1,7 @@
 #include "server/archive.h"
 
+#include <sys/stat.h>
+
 #include <sodium.h>
 #include <unistd.h>
 #include <zip.h>
@@ -72,6 +74,14 @@ std::string zipSet(const fs::path& runFolder, const fs::path& zipFile) {
     }
     if (setName.empty()) throw std::runtime_error("a geração não tem a pasta Anual nem a pasta Mensal.");
     std::sort(entries.begin(), entries.end());
+    // The folder's entry carries the newest file's time, not the time the zip is made:
+    // the same set gives the same bytes whenever it is zipped, so that the fingerprint
+    // kept in the record is that of every download of it.
+    time_t newest = 0;
+    for (const auto& [name, file] : entries) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && st.st_mtime > newest) newest = st.st_mtime;
+    }
 
     const fs::path tmp = zipFile.string() + ".tmp";
     fs::remove(tmp);
@@ -87,7 +97,9 @@ std::string zipSet(const fs::path& runFolder, const fs::path& zipFile) {
     for (const auto& [name, file] : entries) {
         const std::string dir = name.substr(0, name.find('/'));
         if (dir != lastDir) {
-            if (zip_dir_add(z, dir.c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("não foi possível criar a pasta no zip");
+            const zip_int64_t at = zip_dir_add(z, dir.c_str(), ZIP_FL_ENC_UTF_8);
+            if (at < 0) fail("não foi possível criar a pasta no zip");
+            zip_file_set_mtime(z, static_cast<zip_uint64_t>(at), newest, 0);
             lastDir = dir;
         }
         zip_source_t* src = zip_source_file(z, file.c_str(), 0, -1);

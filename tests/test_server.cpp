@@ -592,6 +592,10 @@ TEST_F(Deliveries, FileByNameNeverLeavesTheRunsFolder) {
 }
 
 TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
+    // Files written long ago: the zip made now must still carry their time, in every entry.
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* name : {"Empenho.txt", "Licit.txt"})
+        fs::last_write_time(opts.data / "VORA2007/01-03/Mensal" / name, written);
     start();
     const Signed ana = signedIn("ana");
     const auto r = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
@@ -606,6 +610,8 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        // Not the time it was zipped: the same set zipped later must give the same bytes.
+        EXPECT_LT(st.mtime, std::time(nullptr) - 300 * 24 * 3600) << st.name;
         std::string bytes(st.size, '\0');
         zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
         if (st.size) zip_fread(f, bytes.data(), st.size);
