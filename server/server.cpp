@@ -21,11 +21,13 @@
 #include <mutex>
 #include <thread>
 
+#include "config/encoding.h"
 #include "config/pegacaminho.h"
 #include "config/settings.h"
 #include "data/datamodule.h"
 #include "data/datapacket.h"
 #include "engine/run.h"
+#include "engine/runsummary.h"
 #include "engine/setcheck.h"
 #include "generators/catalogue.h"
 #include "server/accounts.h"
@@ -113,10 +115,6 @@ std::optional<int> parseNumber(const std::string& text) {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 json deliveryJson(const Delivery& d) {
     return {{"id", d.id},
@@ -558,33 +556,32 @@ struct OfficeServer::Impl {
         if (logged)
             for (const Problem& p : *logged) withErrors.push_back(p.file);
         // In the order the run wrote them: the catalogue's.
-        std::map<std::string, fs::path> onDisk;  // by lower-case name
+        std::map<std::string, fs::path> onDisk;  // by upper-case name
         std::error_code ec;
         if (d.kind == "export")
             for (fs::directory_iterator it(set, ec), end; !ec && it != end; it.increment(ec))
-                if (it->is_regular_file()) onDisk.emplace(lower(it->path().filename().string()), it->path());
+                if (it->is_regular_file()) onDisk.emplace(asciiUpper(it->path().filename().string()), it->path());
         std::vector<fs::path> names;
         for (const CatalogueStep& step : d.month == 14 ? annualCatalogue() : monthlyCatalogue()) {
-            const auto it = onDisk.find(lower(std::string(step.fileName) + ".txt"));
+            const auto it = onDisk.find(asciiUpper(std::string(step.fileName) + ".txt"));
             if (it == onDisk.end()) continue;
             names.push_back(it->second);
             onDisk.erase(it);
         }
         for (const auto& [name, path] : onDisk) names.push_back(path);
         std::string firstError;
+        std::vector<int> states;
         for (const fs::path& f : names) {
             std::ifstream in(f, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             long lines = 0;
             for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
             const std::string name = f.filename().string();
-            const bool errors = std::any_of(withErrors.begin(), withErrors.end(), [&](const std::string& w) {
-                return w.size() == name.size() && std::equal(w.begin(), w.end(), name.begin(), [](char a, char b) {
-                           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-                       });
-            });
+            const bool errors =
+                std::any_of(withErrors.begin(), withErrors.end(), [&](const std::string& w) { return iequals(w, name); });
             const int state = errors ? kStateWithErrors : lines <= 2 ? kStateNoRecords : kStateSuccess;
             if (errors && firstError.empty()) firstError = name;
+            states.push_back(state);
             struct stat st {};
             const std::time_t t = ::stat(f.c_str(), &st) == 0 ? st.st_mtime : 0;
             std::tm tm{};
@@ -621,7 +618,9 @@ struct OfficeServer::Impl {
                 {"problems", d.problems},
                 {"status", status},
                 {"messages", json::array()},
-                {"summary", ""},
+                // A run that ended whole is told as it was live; of one cancelled or
+                // stopped, the file it left incomplete is no longer known.
+                {"summary", d.result == "done" ? runSummary(states, RunOutcome::Completed, d.problems > 0, "") : ""},
                 {"first_error_file", d.result == "done" ? firstError : std::string()},
                 {"error", ""}};
     }

@@ -1129,7 +1129,8 @@ TEST_F(Runs, MarchRunLeavesItsFilesWithItsLogAndRecord) {
     start();
     const Signed later = signedIn("ana");
     const json past = runOf(later, id);
-    for (const char* key : {"state", "status", "problems", "files", "first_error_file", "kind", "month", "entity_name"})
+    for (const char* key :
+         {"state", "status", "problems", "files", "first_error_file", "summary", "kind", "month", "entity_name"})
         EXPECT_EQ(past.value(key, json()), run.at(key)) << key;
     EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/log", later)->body, log->body);
 
