@@ -176,6 +176,44 @@ std::optional<std::string> decodeBase64(std::string_view s) {
 
 // ---- XML names -----------------------------------------------------------
 
+// Expat knows Windows-1252 only through this table.
+int XMLCALL windows1252Handler(void*, const XML_Char* name, XML_Encoding* info) {
+    if (!iequals(name, "windows-1252") && !iequals(name, "cp1252")) return XML_STATUS_ERROR;
+    for (int i = 0; i < 256; ++i) info->map[i] = static_cast<int>(cp1252ToCodePoint(static_cast<unsigned char>(i)));
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// Whether the reader takes `spelled` (Windows-1252 bytes) back as one attribute of
+// that name. Expat's own answer: its Latin-1 table accepts ª, µ and º in a name that
+// its table for other encodings refuses, so a name read from an ISO-8859-1 file may
+// not survive the program's own form.
+bool readsBackAsAttributeName(std::string_view spelled) {
+    XML_Parser p = XML_ParserCreate("windows-1252");
+    if (!p) return false;
+    struct Seen {
+        std::string_view want;
+        bool one = false;
+    } seen{spelled};
+    XML_SetUserData(p, &seen);
+    XML_SetUnknownEncodingHandler(p, &windows1252Handler, nullptr);
+    XML_SetStartElementHandler(p, [](void* ud, const XML_Char*, const XML_Char** atts) {
+        auto* s = static_cast<Seen*>(ud);
+        // What expat hands over is UTF-8; compare in the file's bytes.
+        try {
+            s->one = atts[0] && !atts[2] && utf8ToCp1252(atts[0]) == s->want;
+        } catch (const EncodingError&) {
+            s->one = false;
+        }
+    });
+    const std::string doc = "<P " + std::string(spelled) + "=\"\"/>";
+    const bool ok = XML_Parse(p, doc.data(), static_cast<int>(doc.size()), XML_TRUE) == XML_STATUS_OK && seen.one;
+    XML_ParserFree(p);
+    return ok;
+}
+
 bool isNameStart(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6) ||
            (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
@@ -496,13 +534,14 @@ std::string render(const RecordSet& rs, std::string_view source) {
         // Windows-1252, as the field names: a name read from such a file has only its
         // letters, as the program's own have. One that a file in another encoding brought
         // and Windows-1252 cannot spell is another program's setting: left out, rather
-        // than make the file unreadable.
+        // than make the file unreadable; so is one the reader would not take back.
         std::string spelled;
         try {
             spelled = utf8ToCp1252(name);
         } catch (const EncodingError&) {
             continue;
         }
+        if (!readsBackAsAttributeName(spelled)) continue;
         out += " " + spelled + "=\"";
         try {
             appendEscaped(out, value);
@@ -712,6 +751,9 @@ public:
         // labelled ISO-8859-1: written on Windows, they mean Windows-1252 (0x80 is €).
         const auto declared = declaredEncoding(bytes);
         const bool cp1252 = !declared || isLatin1Label(*declared);
+        // A UTF-8 mark before a Latin-1 declaration would make expat read the bytes as
+        // ISO-8859-1 (0x80 a control, not €): the declaration is what the file means.
+        if (cp1252 && bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
         XML_Parser p = XML_ParserCreate(cp1252 ? "windows-1252" : nullptr);
         if (!p) fail(source_, "memória insuficiente para ler o XML");
         struct Free {
@@ -721,7 +763,7 @@ public:
         parser_ = p;
         XML_SetUserData(p, this);
         XML_SetElementHandler(p, &Reader::onStart, &Reader::onEnd);
-        XML_SetUnknownEncodingHandler(p, &Reader::onUnknownEncoding, nullptr);
+        XML_SetUnknownEncodingHandler(p, &windows1252Handler, nullptr);
 
         constexpr std::size_t kChunk = std::size_t{1} << 30;
         std::size_t at = 0;
@@ -749,17 +791,22 @@ public:
 private:
     enum class Elem { Root, Metadata, Fields, Field, Params, RowData, Row, Other };
 
-    // The encoding the file states: its byte-order mark ("BOM"), else the value of
-    // the declaration's encoding; nothing when it states none.
+    static constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+    // The encoding the file states: the value of the declaration's encoding, else its
+    // byte-order mark ("BOM"); nothing when it states none.
     static std::optional<std::string> declaredEncoding(std::string_view b) {
-        for (std::string_view bom : {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"})
-            if (b.substr(0, bom.size()) == bom) return "BOM";  // a byte-order mark decides
-        if (b.substr(0, 5) != "<?xml") return std::nullopt;
+        for (std::string_view bom : {"\xFE\xFF", "\xFF\xFE"})
+            if (b.starts_with(bom)) return "BOM";  // UTF-16: the mark decides
+        const bool marked = b.starts_with(kUtf8Bom);
+        if (marked) b.remove_prefix(kUtf8Bom.size());
+        const auto none = marked ? std::optional<std::string>("BOM") : std::nullopt;
+        if (b.substr(0, 5) != "<?xml") return none;
         const auto end = b.find("?>");
-        if (end == std::string_view::npos) return std::nullopt;
+        if (end == std::string_view::npos) return none;
         const std::string_view decl = b.substr(0, end);
         const auto at = decl.find("encoding");
-        if (at == std::string_view::npos) return std::nullopt;
+        if (at == std::string_view::npos) return none;
         std::size_t i = at + 8;
         while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
         if (i < decl.size() && decl[i] == '=') ++i;
@@ -774,15 +821,6 @@ private:
         for (std::string_view l : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "latin1", "latin-1", "l1", "cp819"})
             if (iequals(name, l)) return true;
         return false;
-    }
-
-    static int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-        if (!iequals(name, "windows-1252") && !iequals(name, "cp1252")) return XML_STATUS_ERROR;
-        for (int i = 0; i < 256; ++i) info->map[i] = static_cast<int>(cp1252ToCodePoint(static_cast<unsigned char>(i)));
-        info->data = nullptr;
-        info->convert = nullptr;
-        info->release = nullptr;
-        return XML_STATUS_OK;
     }
 
     static void XMLCALL onStart(void* ud, const XML_Char* name, const XML_Char** atts) {

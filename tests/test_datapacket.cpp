@@ -273,8 +273,9 @@ TEST(DatapacketNames, NamesThatAreNotXmlNamesTravelAsFieldname) {
                                {"SITUAÇÃO", FieldType::Int32}});  // a name of its own, in Windows-1252
     appendRow(
         rs, {std::string("A-1"), std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, std::int64_t{5}});
-    // A parameter's name too; one Windows-1252 cannot spell is left out.
-    rs.setParams({{"SITUAÇÃO", "1"}, {"ORDEMš", "2"}, {"ИМЯ", "3"}});
+    // A parameter's name too; one Windows-1252 cannot spell, or that would not be read
+    // back as that one name (º is a name letter only in expat's ISO-8859-1), is left out.
+    rs.setParams({{"SITUAÇÃO", "1"}, {"ORDEMš", "2"}, {"ИМЯ", "3"}, {"NºDOC", "4"}, {"A B", "5"}, {"X=\"1\" Y", "6"}});
     const std::string xml = datapacketToString(rs);
     EXPECT_NE(xml.find("<FIELD fieldname=\"NUM DOC\" attrname=\"NUM_DOC\" fieldtype=\"string\" WIDTH=\"10\"/>"),
               std::string::npos)
@@ -293,6 +294,24 @@ TEST(DatapacketNames, NamesThatAreNotXmlNamesTravelAsFieldname) {
     }
 }
 
+TEST(DatapacketNames, Iso88591FileIsReadAsWindows1252WithOrWithoutAMark) {
+    // º is a name letter in expat's ISO-8859-1 table only, not in the Windows-1252 the
+    // program reads its own form with: had the mark let the first reading through, the
+    // file written from it would be refused.
+    const std::string head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"COD\" fieldtype=\"i4\"/>"
+                             "</FIELDS><PARAMS ";
+    const std::string tail = "=\"1\" LCID=\"1046\"/></METADATA><ROWDATA><ROW COD=\"7\"/></ROWDATA></DATAPACKET>";
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>" + head +
+                               "LCI\xFF\xBA" + "D" + tail;
+
+    // Labelled ISO-8859-1, the file is read as Windows-1252, with or without a UTF-8 mark.
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        RecordSet rs;
+        EXPECT_THROW(loadDatapacketFromString(rs, mark + latin1), DatapacketError) << mark.size();
+    }
+
+}
+
 TEST(DatapacketRead, DeclarationFormsAndCharacterReferences) {
     const std::string body =
         "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
@@ -308,6 +327,9 @@ TEST(DatapacketRead, DeclarationFormsAndCharacterReferences) {
         {"UTF-8 declared",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + body +
              "CONCEIÇÃO €\"/></ROWDATA></DATAPACKET>",
+         "CONCEIÇÃO €"},
+        {"UTF-8 mark before an ISO-8859-1 declaration",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body + "CONCEI\xC7\xC3O \x80\"/></ROWDATA></DATAPACKET>",
          "CONCEIÇÃO €"},
         {"no declaration", body + "JOS\xC9\"/></ROWDATA></DATAPACKET>", "JOSÉ"},
         {"references", std::string(kDecl) + body + "&#128512;&#x142;&#13;&#10;&lt;\"/></ROWDATA></DATAPACKET>",
