@@ -9,7 +9,7 @@ TFrmPesFornec::TFrmPesFornec(DataModule& dm, ui::MessageSink& sink, QWidget* par
                     "NOME",
                     {{{QString::fromUtf8("Código"), "CODIF", false, true},
                       {QString::fromUtf8("Nome"), "NOME", true},
-                      {QString::fromUtf8("CPF/CNPJ"), "INSMF", false}}},
+                      {QString::fromUtf8("CPF/CNPJ"), "INSMF", false, false, true}}},
                     {{"CODIF", QString::fromUtf8("Código")},
                      {"NOME", QString::fromUtf8("Nome")},
                      {"INSMF", QString::fromUtf8("CPF/CNPJ")}},

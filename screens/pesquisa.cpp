@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "screens/taxid.h"
 #include "ui/messagesink.h"
 
 namespace tcese::screens {
@@ -72,7 +73,12 @@ void SearchDialog::search(int way, const QString& typed) {
     }
     std::string condition;
     std::vector<Value> params;
-    if (!text.isEmpty()) {
+    const QString digits = s->taxId && fitsTaxIdMask(TaxId::Cnpj, text) ? digitsOf(text) : QString();
+    if (!digits.isEmpty()) {
+        // "12.345.678/0001-90" and "12345678000190" are one number, whichever way either was typed.
+        condition = " WHERE REPLACE(REPLACE(REPLACE(REPLACE(" + s->column + ", '.', ''), '/', ''), '-', ''), ' ', '') = ?";
+        params = {Value(digits.toStdString())};
+    } else if (!text.isEmpty()) {
         condition = " WHERE " + s->column + (s->prefix ? " LIKE ?" : " = ?");
         params = {Value(s->prefix ? text.toStdString() + "%" : text.toStdString())};
     }

@@ -19,6 +19,7 @@ public:
         std::string column;    // compared with the typed text
         bool prefix;           // LIKE text% instead of equality
         bool numeric = false;  // a number: other text searches by the first prefix search
+        bool taxId = false;    // CPF/CNPJ: compared on digits alone, typed or stored punctuated
     };
     struct Definition {
         const char* objectName;

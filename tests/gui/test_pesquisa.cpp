@@ -33,7 +33,7 @@ protected:
             "LTDA');"
             "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (29, '02', '16171209300', 'SILVA & FILHOS');"
             "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (3, '01', '33444555000172', 'SILVANO MATERIAIS');"
-            "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (4, '01', '44555666000100', 'ANTONIO SILVA');"
+            "insert into DESFOR (CODIF, CODTIP, INSMF, NOME) values (4, '01', '44.555.666/0001-00', 'ANTONIO SILVA');"
             "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.002.003', 'ARROZ TIPO 1', 'KG');"
             "insert into CADEST (CADPRO, DISC1, UNID1) values ('001.002.004', 'FEIJÃO CARIOCA', 'KG');"
             "insert into CADEST (CADPRO, DISC1, UNID1) values ('002.000.001', 'CANETA AZUL', 'UN');"
@@ -106,6 +106,24 @@ TEST_F(PesquisaTest, ListSearchAndReturnedValue) {
          "33444555000172",
          {"3"},
          "3"},
+        {"fornecedor por CPF/CNPJ: pontuado o digitado",
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         "Pesquisa de Fornecedores",
+         {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
+         {"4", "9", "29", "3"},
+         3,
+         "33.444.555/0001-72",
+         {"3"},
+         "3"},
+        {"fornecedor por CPF/CNPJ: pontuado o gravado",
+         [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesFornec>(dm, s); },
+         "Pesquisa de Fornecedores",
+         {QString::fromUtf8("Código"), "Nome", "CPF/CNPJ"},
+         {"4", "9", "29", "3"},
+         3,
+         "44555666000100",
+         {"4"},
+         "4"},
         {"produto por descrição",
          [](DataModule& dm, ui::MessageSink& s) { return std::make_unique<TFrmPesprod>(dm, s); },
          "Consulta Produtos",
