@@ -240,7 +240,7 @@ TFrmPrincipalSE::TFrmPrincipalSE(StartOptions options, QWidget* parent)
     connect(&clockTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::tick);
     clockTimer_.start(100);
     tick();
-    cancelTimer_.setInterval(500);
+    cancelTimer_.setInterval(static_cast<int>(kCancelRetry.count()));
     connect(&cancelTimer_, &QTimer::timeout, this, &TFrmPrincipalSE::pressCancel);
 }
 
@@ -808,8 +808,7 @@ void TFrmPrincipalSE::pressCancel() {
     // As the command line does: the statement is interrupted again now and then (one
     // may start between two tries), and a server that answers none of it within a few
     // seconds has its connection cut.
-    constexpr auto kGrace = std::chrono::seconds(3);
-    if (std::chrono::steady_clock::now() - cancelSince_ < kGrace) {
+    if (std::chrono::steady_clock::now() - cancelSince_ < kCancelGrace) {
         dm_.Conexao.cancelOperation();
     } else {
         dm_.Conexao.abortOperation();

@@ -160,8 +160,6 @@ public:
 
 private:
     static constexpr auto kPoll = std::chrono::milliseconds(50);
-    static constexpr auto kRetry = std::chrono::milliseconds(500);
-    static constexpr auto kGrace = std::chrono::seconds(3);
 
     void watch() {
         using clock = std::chrono::steady_clock;
@@ -171,11 +169,11 @@ private:
             if (gInterrupted) {
                 const auto now = clock::now();
                 if (since == clock::time_point{}) since = now;
-                if (now - lastTry >= kRetry) {
+                if (now - lastTry >= tcese::kCancelRetry) {
                     db_.cancelOperation();
                     lastTry = now;
                 }
-                if (now - since >= kGrace) abandon();
+                if (now - since >= tcese::kCancelGrace) abandon();
             }
             std::this_thread::sleep_for(kPoll);
         }

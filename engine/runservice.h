@@ -4,6 +4,7 @@
 // some files keeps the month's other log entries; every run's files, problems and exit
 // status come back. It shows nothing: progress and messages go to the observer.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -14,6 +15,12 @@
 #include "engine/run.h"
 
 namespace tcese {
+
+// Cancelling a run: its statement is interrupted again every kCancelRetry (one may
+// start between two tries), and a server that answers none of it within kCancelGrace
+// has its connection cut (a frozen server never answers).
+inline constexpr std::chrono::milliseconds kCancelRetry{500};
+inline constexpr std::chrono::seconds kCancelGrace{3};
 
 struct ExportRequest {
     std::filesystem::path ini;      // the settings file: where the month's log is kept

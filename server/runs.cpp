@@ -244,6 +244,7 @@ std::string RunManager::folderOf(const std::string& database, int entity, int mo
 RunManager::RunManager(Options opts, DeliveryRecord& record) : opts_(std::move(opts)), record_(record) {
     const int n = std::max(1, opts_.parallel);
     for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+    presser_ = std::thread([this] { pressCancels(); });
 }
 
 RunManager::~RunManager() { stop(); }
@@ -322,8 +323,37 @@ std::string RunManager::cancel(Run& run) {
     if (dropped) finish(dropped, "cancelled", nullptr);
     std::lock_guard lock(run.mutex_);
     // A statement that runs long is stopped too; between records the run sees the flag.
-    if (run.connection_) run.connection_->cancelOperation();
+    pressOnce(run);
     return run.state_;
+}
+
+void RunManager::pressOnce(Run& run) {
+    const auto now = std::chrono::steady_clock::now();
+    if (run.cancelAt_ == std::chrono::steady_clock::time_point{}) run.cancelAt_ = now;
+    if (!run.connection_ || run.aborted_) return;
+    if (now - run.cancelAt_ < kCancelGrace) {
+        run.connection_->cancelOperation();
+    } else {
+        run.connection_->abortOperation();
+        run.aborted_ = true;
+    }
+}
+
+void RunManager::pressCancels() {
+    std::unique_lock wait(pressMutex_);
+    while (!pressDone_) {
+        pressWake_.wait_for(wait, kCancelRetry);
+        std::vector<std::shared_ptr<Run>> cancelled;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, run] : runs_)
+                if (run->cancel && !run->ended()) cancelled.push_back(run);
+        }
+        for (const auto& run : cancelled) {
+            std::lock_guard lock(run->mutex_);
+            pressOnce(*run);
+        }
+    }
 }
 
 void RunManager::stop() {
@@ -336,11 +366,19 @@ void RunManager::stop() {
             for (const auto& [id, run] : runs_) {
                 run->cancel = true;
                 std::lock_guard runLock(run->mutex_);
-                if (run->connection_) run->connection_->cancelOperation();
+                pressOnce(*run);
             }
         }
         queued_.notify_all();
+        // The presser goes on until every worker is back: a frozen server holds one
+        // until its connection is cut.
         for (auto& w : workers_) w.join();
+        {
+            std::lock_guard wait(pressMutex_);
+            pressDone_ = true;
+        }
+        pressWake_.notify_all();
+        presser_.join();
         for (const auto& run : waiting) finish(run, "interrupted", nullptr);
         // Followers waiting for an event are let go.
         std::lock_guard lock(mutex_);

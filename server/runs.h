@@ -100,6 +100,8 @@ private:
     bool ended_ = false;
     std::chrono::steady_clock::time_point endedAt_{};
     Connection* connection_ = nullptr;  // while the run has one: a cancel stops its statement
+    std::chrono::steady_clock::time_point cancelAt_{};  // the first cancel
+    bool aborted_ = false;                               // its connection was cut
     std::chrono::steady_clock::time_point lastProgress_{};
 };
 
@@ -134,6 +136,10 @@ public:
 
 private:
     void work();
+    // Presses every cancelled run's statement until the run ends, and cuts the
+    // connection of one whose server does not answer.
+    void pressCancels();
+    void pressOnce(Run& run);  // with run.mutex_ held
     void execute(const std::shared_ptr<Run>& run);
     void positionsChanged();  // with mutex_ held
     void forgetOldRuns();     // with mutex_ held
@@ -146,6 +152,10 @@ private:
     std::deque<std::shared_ptr<Run>> queue_;
     std::map<std::int64_t, std::shared_ptr<Run>> runs_;
     std::vector<std::thread> workers_;
+    std::mutex pressMutex_;
+    std::condition_variable pressWake_;
+    bool pressDone_ = false;
+    std::thread presser_;
     std::atomic<bool> stopping_{false};
     std::once_flag stopped_;
 };

@@ -25,6 +25,8 @@
 
 #include "cli_support.h"
 #include "engine_support.h"
+#include "freezing_proxy.h"
+#include "server_support.h"
 #include "config/pegacaminho.h"
 #include "data/datapacket.h"
 #include "engine/courttables.h"
@@ -1312,6 +1314,74 @@ TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0].at("kind"), "validate");
     EXPECT_EQ(record[0].at("zip_sha256"), "");
+}
+
+// The database server stops answering in the middle of a run: "Cancelar" ends it all
+// the same, and so does stopping the office server.
+TEST_F(Runs, ARunWhoseDatabaseServerFrozeEndsOnCancelAndOnStop) {
+    const fs::path base = demoIni().parent_path() / "VORA_8/CIDADES/DEMO/";
+    tcese::testing::letTheServerIn(base / "ARQ2007/VORA2007.FDB", "/");
+    tcese::testing::FreezingProxy proxy(3050);
+    const std::string why = tcese::testing::serverUnavailable(proxy.host() + ":" + (base / "ARQ2007/VORA2007.FDB").string());
+    if (!why.empty()) {
+        if (tcese::testing::serverRequired()) FAIL() << "servidor Firebird exigido e indisponível: " << why;
+        GTEST_SKIP() << "Nenhum servidor Firebird em localhost:3050 (tools/firebird-server.sh inicia um): " << why;
+    }
+    opts.ini = dir.path() / "Vora-servidor.ini";
+    std::ofstream(opts.ini) << "[VORA]\nAno=2007\nServidor=" << proxy.host() << "\nSO_Servidor=LINUX\n"
+                            << "Caminho_Base_Dados=" << base.string() << "\nDiretorio_Servidor=" << base.string() << "\n";
+    start();
+    const Signed ana = signedIn("ana");
+    // The server thaws by itself should the run not end, so that the test fails instead of hanging.
+    struct Thaw {
+        tcese::testing::FreezingProxy& proxy;
+        ~Thaw() { proxy.freeze(false); }
+    } thaw{proxy};
+    // Held at the chart of accounts, a local file; frozen there, the run's next statement
+    // waits for a server that does not answer.
+    const auto frozenMidRun = [&](std::int64_t& id) {
+        holdAtChart();
+        id = started(ana, 1);
+        const int chartFd = chartReader();
+        proxy.freeze(true);
+        releaseChart(chartFd);
+        for (int i = 0; i < 600 && !proxy.holding(); ++i) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(proxy.holding()) << "the run did not call the server again: " << runOf(ana, id).dump().substr(0, 600);
+        EXPECT_EQ(runOf(ana, id).at("state"), "running");
+    };
+    using clock = std::chrono::steady_clock;
+
+    std::int64_t id = 0;
+    frozenMidRun(id);
+    EXPECT_EQ(post("/api/runs/" + std::to_string(id) + "/cancel", ana, {{"X-CSRF-Token", ana.csrf}})->status, 202);
+    // A hang detector, not a speed target: the cancel does not wait for the server.
+    const auto pressed = clock::now();
+    json run;
+    while (clock::now() - pressed < 30s && (run = runOf(ana, id)).at("end").get<std::string>().empty())
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(run.at("end").get<std::string>().empty()) << "\"Cancelar\" did not end a run whose server is frozen";
+    EXPECT_EQ(run.at("state"), "cancelled");
+    EXPECT_EQ(run.at("status"), 130);
+    proxy.freeze(false);
+    chart.clear();
+
+    // Frozen again, and the office server told to stop: it stops, the run interrupted.
+    frozenMidRun(id);
+    std::atomic<bool> stopped{false};
+    std::thread thawLater([&] {
+        for (int i = 0; i < 800 && !stopped; ++i) std::this_thread::sleep_for(50ms);
+        proxy.freeze(false);
+    });
+    const auto stopping = clock::now();
+    server->stop();
+    const auto took = clock::now() - stopping;
+    stopped = true;
+    thawLater.join();
+    thread.join();
+    server.reset();
+    EXPECT_LT(took, 30s) << "a frozen database server held the office server's stop";
+    start();
+    EXPECT_EQ(runOf(signedIn("ana"), id).at("state"), "interrupted");
 }
 
 TEST_F(Runs, AServerStoppedMidRunLeavesItInterruptedNeverDone) {
