@@ -921,12 +921,26 @@ struct OfficeServer::Impl {
     void zip(Call& c) {
         const auto d = setOf(c);
         if (!d) return;
+        // The set to deliver is the one a run wrote whole; the folder is the month's,
+        // so a later run may have rewritten it since.
+        if (d->result == "queued" || d->result == "running")
+            return sendError(c.res, 409, "A geração ainda não terminou.");
+        if (d->result != "done")
+            return sendError(c.res, 409,
+                             "Esta geração não terminou: os arquivos estão incompletos. Gere o mês novamente.");
         // Made afresh from the files as they are now, in a name of its own per request.
         const fs::path tmpDir = dataRoot / "tmp";
         fs::create_directories(tmpDir);
         const fs::path zipFile = tmpDir / (randomToken() + ".zip");
         try {
-            zipSet(dataRoot / d->folder, zipFile);
+            const std::string sha = zipSet(dataRoot / d->folder, zipFile);
+            if (!d->zipSha256.empty() && sha != d->zipSha256) {
+                std::error_code ec;
+                fs::remove(zipFile, ec);
+                return sendError(c.res, 409,
+                                 "Os arquivos desta geração foram substituídos por outra geração do mesmo mês; "
+                                 "baixe-os da mais recente.");
+            }
             sendFile(c, zipFile, "application/zip",
                      d->database + "-" + twoDigits(d->entity) + "-" + twoDigits(d->month) + ".zip");
         } catch (...) {

@@ -2,7 +2,9 @@
 // signs in on the demo, runs March, reads the log and downloads the set; the zip's
 // files are those the command line writes for the same month, byte for byte. A
 // screenshot of each page goes to TCESE_SCREENSHOT_DIR when it is set (docs/ to refresh them).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "cli_support.h"
+#include "engine/courttables.h"
 #include "engine_support.h"
 #include "webdriver.h"
 
@@ -302,6 +305,53 @@ TEST_F(Browser, RunsMarchReadsTheLogAndDownloadsTheSet) {
         ASSERT_NE(it, fromZip.end()) << name;
         EXPECT_TRUE(it->second == bytes) << name << " differs from the command line's";
     }
+}
+
+// "Cancelar" on the run's page: the run, held while it reads the court's chart of
+// accounts (a FIFO the test writes), ends cancelled, and the page says so as the window does.
+TEST_F(Browser, CancelarEndsTheRunAndThePageSaysSo) {
+    const fs::path chart = tcese::courtTablePath(shared->path() / "demo/Vora.ini", tcese::kPlanoContasTable);
+    const fs::path kept = chart.string() + ".kept";
+    fs::rename(chart, kept);
+    ASSERT_EQ(::mkfifo(chart.c_str(), 0600), 0);
+    // The table back, and its bytes to the run that waits for them; at the latest when the test ends.
+    struct Chart {
+        const fs::path &chart, &kept;
+        int fd = -1;
+        void release() {
+            if (!fs::exists(kept)) return;
+            const std::string bytes = readBytes(kept);
+            fs::rename(kept, chart);
+            if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, 0);
+            [[maybe_unused]] const auto n = ::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+            fd = -1;
+        }
+        ~Chart() { release(); }
+    } held{chart, kept};
+
+    wd->click(wd->element("#cbmes option[value='03']"));
+    wd->click(wd->element("#gerar-btn"));
+    // Opening the FIFO's writing end succeeds once the run has it open for reading.
+    ASSERT_TRUE(WebDriver::waitFor(
+        [&] { return (held.fd = ::open(chart.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 30s))
+        << "no run read the chart: " << textOf("#message") << " " << textOf("#messages");
+    ASSERT_TRUE(WebDriver::waitFor([&] { return wd->find("#cancelar:not([hidden])").has_value(); }, 10s));
+    EXPECT_NE(textOf("#run-title").find("(Gerando)"), std::string::npos) << textOf("#run-title");
+    shot("running");
+    wd->click(wd->element("#cancelar"));
+    // The run sees the cancel at its next record, once the table comes.
+    held.release();
+    ASSERT_TRUE(WebDriver::waitFor([&] { return !textOf("#lblResumo").empty(); }, 30s))
+        << textOf("#run-title") << " " << textOf("#messages");
+    EXPECT_NE(textOf("#run-title").find("(Operação Cancelada!)"), std::string::npos) << textOf("#run-title");
+    EXPECT_EQ(textOf("#lblResumo").rfind("Geração cancelada; o log não foi salvo; ", 0), 0u) << textOf("#lblResumo");
+    EXPECT_NE(textOf("#messages").find("Operação Cancelada!"), std::string::npos) << textOf("#messages");
+    EXPECT_TRUE(wd->find("#cancelar[hidden]").has_value());
+    // A cancelled set is no delivery: nothing offered to download.
+    EXPECT_FALSE(wd->find("#results a[href$='/files.zip']").has_value());
+    shot("cancelled");
 }
 
 }  // namespace

@@ -598,6 +598,9 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     for (const char* name : {"Empenho.txt", "Licit.txt"})
         fs::last_write_time(opts.data / "VORA2007/01-03/Mensal" / name, written);
+    // The run recorded the fingerprint of the set as it wrote it.
+    DeliveryRecord(opts.data / "tcese.db")
+        .finish(march, "done", 2, zipSet(opts.data / "VORA2007/01-03", dir.path() / "at-the-end.zip"));
     start();
     const Signed ana = signedIn("ana");
     const auto r = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
@@ -634,6 +637,17 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     EXPECT_EQ(none->status, 500);
     EXPECT_EQ(none->body.find(opts.data.string()), std::string::npos);
     EXPECT_EQ(none->body.find("Mensal"), std::string::npos);
+
+    // No set to deliver: a run that did not end whole, or whose folder a later run of
+    // the month has rewritten since.
+    const auto unfinished = get("/api/runs/" + std::to_string(left) + "/files.zip", ana);
+    EXPECT_EQ(unfinished->status, 409);
+    EXPECT_NE(unfinished->body.find("Esta geração não terminou"), std::string::npos) << unfinished->body;
+    writeFile(opts.data / "VORA2007/01-03/Mensal/Empenho.txt", std::string(kEmpenho) + "X");
+    const auto replaced = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
+    EXPECT_EQ(replaced->status, 409);
+    EXPECT_NE(replaced->body.find("substituídos por outra geração"), std::string::npos) << replaced->body;
+    EXPECT_TRUE(fs::is_empty(opts.data / "tmp"));
 }
 
 // Every page as the browser gets it: the session decides, the policy allows nothing inline.
@@ -1242,6 +1256,8 @@ TEST_F(Runs, CancelledMidwayEndsCancelledAsTheWindowSaysIt) {
     const json delivery = json::parse(get("/api/deliveries", ana)->body).at("deliveries")[0];
     EXPECT_EQ(delivery.at("result"), "cancelled");
     EXPECT_EQ(delivery.at("zip_sha256"), "");
+    // What a cancelled run left is no set to deliver.
+    EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/files.zip", ana)->status, 409);
     // Ended: nothing left to cancel.
     EXPECT_EQ(post("/api/runs/" + std::to_string(id) + "/cancel", ana, {{"X-CSRF-Token", ana.csrf}})->status, 200);
 }

@@ -211,7 +211,8 @@
       if (run.kind === 'export' && (run.files || []).length) {
         links.appendChild(link('/runs/' + run.id + '/log', 'Visualizar Log'));
         links.appendChild(link(base + '/log.pdf', 'Relatório do Log (PDF)'));
-        links.appendChild(link(base + '/files.zip', 'Baixar Arquivos (.zip)'));
+        // Only a set written whole is one to deliver.
+        if (run.state === 'done') links.appendChild(link(base + '/files.zip', 'Baixar Arquivos (.zip)'));
         links.appendChild(link('/runs/' + run.id + '/check', 'Verificar'));
       }
       links.hidden = !links.children.length;
