@@ -235,10 +235,13 @@ TEST(CliDemo, UserOutsideTheFirebirdGroupIsToldWhatToDo) {
     fs::copy_file(std::string(TCESE_BINARY_DIR) + "/tcese", program);
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
+    // The leak checker's suppressions too, for the sanitizer build (ignored by the others).
+    const fs::path suppressions = dir.path() / "lsan.supp";
+    fs::copy_file(std::string(TCESE_SOURCE_DIR) + "/tools/sanitizers/lsan.supp", suppressions);
+    fs::permissions(suppressions, fs::perms::others_read, fs::perm_options::add);
     const Outcome o =
-        // No sanitizer files for nobody either: they sit in the checkout.
-        runShell("runuser -u nobody -- env USER=nobody LSAN_OPTIONS= " + program.string() + " demo --dir " + dir.str() +
-                 "demo 2>&1");
+        runShell("runuser -u nobody -- env USER=nobody LSAN_OPTIONS=suppressions=" + suppressions.string() +
+                 ":print_suppressions=0 " + program.string() + " demo --dir " + dir.str() + "demo 2>&1");
     EXPECT_EQ(o.status, 2) << o.output;
     EXPECT_NE(o.output.find("sudo adduser nobody firebird"), std::string::npos) << o.output;
 }
