@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "config/encoding.h"
+#include "screens/datebox.h"
 
 namespace tcese::screens {
 
@@ -400,9 +401,18 @@ QSize RecordSetDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 }
 
 QWidget* RecordSetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const auto* m = qobject_cast<const RecordSetModel*>(index.model());
+    // A date as in the screens' date boxes: typed through its mask, or picked from a calendar.
+    if (const FieldDef* def = m ? m->fieldDef(index.column()) : nullptr; def && def->type == FieldType::Date) {
+        auto* box = new DateBox(parent);
+        box->setFrame(false);
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
+        if (const auto* view = qobject_cast<const RecordSetView*>(this->parent())) box->setFiscalYear(view->fiscalYear());
+        return box;
+    }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    if (const auto* m = qobject_cast<const RecordSetModel*>(index.model())) {
+    if (m) {
         // A value already wider than its column is shown whole, never cut by its editor.
         if (const int max = m->maxLength(index.column()); max > 0)
             edit->setMaxLength(std::max(max, static_cast<int>(m->data(index, Qt::EditRole).toString().size())));
@@ -432,7 +442,10 @@ void RecordSetDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
 }
 
 void RecordSetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (auto* e = qobject_cast<QLineEdit*>(editor))
+    // A date box left blank shows only its mask's slashes: no date.
+    if (auto* d = qobject_cast<DateBox*>(editor); d && d->isBlank())
+        commit(QString(), model, index);
+    else if (auto* e = qobject_cast<QLineEdit*>(editor))
         commit(e->text(), model, index);
     else
         QStyledItemDelegate::setModelData(editor, model, index);

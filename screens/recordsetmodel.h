@@ -183,6 +183,9 @@ public:
     bool editorTyped() const;
     // Opens the editor of `index` again holding `typed`, once the refusal is dealt with.
     void reopenWith(const QModelIndex& index, const QString& typed);
+    // The year a date cell's calendar opens in while the cell is empty; 0 for the current one.
+    void setFiscalYear(int year) { fiscalYear_ = year; }
+    int fiscalYear() const { return fiscalYear_; }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -193,6 +196,7 @@ private:
     RecordSetModel* model_ = nullptr;
     RecordSetDelegate* delegate_ = nullptr;
     int column_ = 0;  // survives the resets of the model
+    int fiscalYear_ = 0;
 };
 
 }  // namespace tcese::screens

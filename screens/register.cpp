@@ -482,6 +482,7 @@ void MasterRegister::FormShow() {
     openList();
     setButtons(false);
     for (Detail& d : details_) {
+        d.grid->setFiscalYear(year);
         d.grid->setEnabled(true);
         d.grid->setEditing(false);
     }

@@ -3,6 +3,7 @@
 // the lookup keys and the agreement check.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "register_support.h"
+#include "screens/datebox.h"
 #include "screens/datebox.h"
 #include "screens/disp.h"
 #include "screens/pescertidao.h"
@@ -665,6 +667,38 @@ TEST_F(DispTest, RefusedDateStaysInItsCellForCorrection) {
     f->Confirmar->click();
     EXPECT_TRUE(sink.shown.empty()) << sink.texts();
     EXPECT_EQ(query("select DT_CERT from CERTDISP where CODIGO = 7"), "28/02/2007\n");
+}
+
+// A date cell is typed as the screen's date boxes are: through the mask, or picked from
+// a calendar that opens in the database's year; emptied, it holds no date.
+TEST_F(DispTest, DateCellsTakeTheMaskAndTheCalendar) {
+    db.exec("insert into CADCLI (MEXER) values ('2007'); commit;");
+    auto f = open();
+    selectRow(f->DBGrid1, 1);
+    f->btnAlterar->click();
+    f->PageControl1->setCurrentWidget(f->TabCertidoes);
+
+    const QModelIndex vali = f->certModel()->index(0, DtVali);
+    f->DBGrid3->setCurrentIndex(vali);
+    f->DBGrid3->edit(vali);
+    auto* box = qobject_cast<DateBox*>(f->DBGrid3->indexWidget(vali));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->inputMask(), "99/99/9999;_");
+    box->clear();
+    box->showCalendar();
+    ASSERT_NE(box->calendar(), nullptr);
+    EXPECT_EQ(box->calendar()->selectedDate().year(), 2007);
+    emit box->calendar()->clicked(QDate(2007, 6, 30));
+    EXPECT_EQ(box->text(), "30/06/2007");
+    QTest::keyClick(box, Qt::Key_Return);
+
+    // Letters never reach the cell; one emptied is no date, not its mask's slashes.
+    typeInCell(f->DBGrid3, 0, DtCert, "ab");
+    runQueued();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    f->Confirmar->click();
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts();
+    EXPECT_EQ(query("select coalesce(DT_CERT, 'nula'), DT_VALI from CERTDISP where CODIGO = 7"), "nula|30/06/2007\n");
 }
 
 // Each lookup opens on the code the field holds, not on its first row.
