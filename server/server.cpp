@@ -678,6 +678,11 @@ struct OfficeServer::Impl {
         const auto d = endedRunOf(c);
         if (!d) return;
         const auto entries = runLog(*d);
+        // Validar keeps its problems in memory only, for the life of the server.
+        if (!entries && d->kind == "validate")
+            return sendError(c.res, 404,
+                             "Os problemas desta validação não estão mais guardados (o servidor foi reiniciado "
+                             "desde então). Valide o mês novamente.");
         if (!entries) return sendError(c.res, 404, "Esta geração não tem log salvo.");
         json list = json::array();
         for (const Problem& p : *entries)

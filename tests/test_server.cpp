@@ -1330,6 +1330,17 @@ TEST_F(Runs, OneAtATimeTheNextWaitsInOrderThenRuns) {
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0].at("kind"), "validate");
     EXPECT_EQ(record[0].at("zip_sha256"), "");
+
+    // Its problems live as long as the server; after a restart the page says what to do.
+    EXPECT_EQ(json::parse(get("/api/runs/" + std::to_string(third) + "/log", bia)->body).at("entries").size(),
+              validated.at("problems").get<std::size_t>());
+    server->stop();
+    thread.join();
+    server.reset();
+    start();
+    const auto gone = get("/api/runs/" + std::to_string(third) + "/log", signedIn("bia"));
+    EXPECT_EQ(gone->status, 404);
+    EXPECT_NE(gone->body.find("Valide o mês novamente"), std::string::npos) << gone->body;
 }
 
 // The database server stops answering in the middle of a run: "Cancelar" ends it all
