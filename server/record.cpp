@@ -60,7 +60,8 @@ constexpr const char* kSchema =
     " result TEXT NOT NULL,"
     " problems INTEGER NOT NULL DEFAULT 0,"
     " zip_sha256 TEXT NOT NULL DEFAULT '',"
-    " kind TEXT NOT NULL DEFAULT 'export');"
+    " kind TEXT NOT NULL DEFAULT 'export',"
+    " began TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS deliveries_by_entity ON deliveries(database, entity, month);";
 
 constexpr const char* kColumns =
@@ -105,6 +106,8 @@ DeliveryRecord::DeliveryRecord(const std::filesystem::path& file) {
     // A record made before runs had a kind: every run in it was an export.
     sqlite3_exec(db_, "ALTER TABLE deliveries ADD COLUMN kind TEXT NOT NULL DEFAULT 'export'", nullptr, nullptr,
                  nullptr);
+    // Nor when a waiting run began: none of its runs is known to have written since.
+    sqlite3_exec(db_, "ALTER TABLE deliveries ADD COLUMN began TEXT NOT NULL DEFAULT ''", nullptr, nullptr, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string why = err ? err : "";
@@ -130,9 +133,20 @@ std::int64_t DeliveryRecord::begin(const Delivery& d) {
 
 void DeliveryRecord::started(std::int64_t id) {
     std::lock_guard lock(mutex_);
-    Statement st(db_, "UPDATE deliveries SET result = 'running' WHERE id = ? AND result = 'queued'");
-    st.bind(1, id);
+    Statement st(db_, "UPDATE deliveries SET result = 'running', began = ? WHERE id = ? AND result = 'queued'");
+    st.bind(1, utcNow()).bind(2, id);
     st.step();
+}
+
+std::optional<std::int64_t> DeliveryRecord::rewrittenBy(const Delivery& d) {
+    if (d.kind != "export") return std::nullopt;
+    std::lock_guard lock(mutex_);
+    Statement st(db_,
+                 "SELECT id FROM deliveries WHERE folder = ? AND kind = 'export' AND id > ? AND began <> ''"
+                 " ORDER BY id LIMIT 1");
+    st.bind(1, d.folder).bind(2, d.id);
+    if (!st.step()) return std::nullopt;
+    return st.integer(0);
 }
 
 void DeliveryRecord::finish(std::int64_t id, const std::string& result, int problems, const std::string& zipSha256) {

@@ -43,8 +43,11 @@ public:
     DeliveryRecord& operator=(const DeliveryRecord&) = delete;
 
     std::int64_t begin(const Delivery& d);
-    // A waiting run began.
+    // A waiting run began (from then on it may write into its folder).
     void started(std::int64_t id);
+    // The first export that began after `d` in the same folder: what `d` wrote is no
+    // longer there as it left it. None for a check, which writes nothing.
+    std::optional<std::int64_t> rewrittenBy(const Delivery& d);
     void finish(std::int64_t id, const std::string& result, int problems, const std::string& zipSha256);
     // Runs left going by a server that stopped: never done.
     int markInterrupted();

@@ -546,19 +546,28 @@ struct OfficeServer::Impl {
     }
 
     // The run's JSON: the run's own while this server runs it, else what the record and
-    // the folder tell.
+    // the folder tell; and the later run of its month that rewrote its folder, if any.
     json runJson(const Delivery& d) {
-        if (const auto run = runs->find(d.id)) return run->toJson();
+        const auto later = record.rewrittenBy(d);
+        const auto run = runs->find(d.id);
+        json j = run ? run->toJson() : pastRunJson(d, later.has_value());
+        j["replaced_by"] = later ? json(*later) : json(nullptr);
+        return j;
+    }
+
+    // A run no longer in memory. Its files are those in its folder, unless a later run
+    // has rewritten them: then they are not its own to show.
+    json pastRunJson(const Delivery& d, bool rewritten) {
         json files = json::array();
         const fs::path set = dataRoot / d.folder / (d.month == 14 ? "Anual" : "Mensal");
-        const auto logged = runLog(d);
+        const auto logged = rewritten ? std::nullopt : runLog(d);
         std::vector<std::string> withErrors;
         if (logged)
             for (const Problem& p : *logged) withErrors.push_back(p.file);
         // In the order the run wrote them: the catalogue's.
         std::map<std::string, fs::path> onDisk;  // by upper-case name
         std::error_code ec;
-        if (d.kind == "export")
+        if (d.kind == "export" && !rewritten)
             for (fs::directory_iterator it(set, ec), end; !ec && it != end; it.increment(ec))
                 if (it->is_regular_file()) onDisk.emplace(asciiUpper(it->path().filename().string()), it->path());
         std::vector<fs::path> names;
@@ -620,9 +629,22 @@ struct OfficeServer::Impl {
                 {"messages", json::array()},
                 // A run that ended whole is told as it was live; of one cancelled or
                 // stopped, the file it left incomplete is no longer known.
-                {"summary", d.result == "done" ? runSummary(states, RunOutcome::Completed, d.problems > 0, "") : ""},
+                {"summary", d.result == "done" && !rewritten
+                                ? runSummary(states, RunOutcome::Completed, d.problems > 0, "")
+                                : ""},
                 {"first_error_file", d.result == "done" ? firstError : std::string()},
                 {"error", ""}};
+    }
+
+    // What a run left, once a later run of its month rewrote its folder, is that run's:
+    // the answer says which. False when it is still its own.
+    bool refusedAsRewritten(Call& c, const Delivery& d) {
+        const auto later = record.rewrittenBy(d);
+        if (!later) return false;
+        sendError(c.res, 409,
+                  "Os arquivos desta geração foram substituídos pela geração " + std::to_string(*later) +
+                      " do mesmo mês; veja-os nela.");
+        return true;
     }
 
     // The run of the path's id once it has ended (what it left is asked for); else the answer is sent.
@@ -634,6 +656,7 @@ struct OfficeServer::Impl {
             sendError(c.res, 409, "A geração ainda não terminou.");
             return std::nullopt;
         }
+        if (refusedAsRewritten(c, *d)) return std::nullopt;
         return d;
     }
 
@@ -797,7 +820,7 @@ struct OfficeServer::Impl {
         const auto run = runs->find(d->id);
         if (!run || run->ended()) {
             // Ended: the run and its end at once.
-            const std::string data = (run ? run->toJson() : runJson(*d)).dump();
+            const std::string data = runJson(*d).dump();
             c.res.set_content("event: run\ndata: " + data + "\n\nevent: end\ndata: " + data + "\n\n",
                               "text/event-stream");
             return;
@@ -920,6 +943,7 @@ struct OfficeServer::Impl {
             sendError(c.res, 404, "Validar não grava arquivos.");
             return std::nullopt;
         }
+        if (d && refusedAsRewritten(c, *d)) return std::nullopt;
         return d;
     }
 

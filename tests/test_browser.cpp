@@ -305,6 +305,23 @@ TEST_F(Browser, RunsMarchReadsTheLogAndDownloadsTheSet) {
         ASSERT_NE(it, fromZip.end()) << name;
         EXPECT_TRUE(it->second == bytes) << name << " differs from the command line's";
     }
+
+    // March again: the first run's page now points to the run whose files the folder holds.
+    wd->go(base + "/");
+    wd->click(wd->element("#cbmes option[value='03']"));
+    wd->click(wd->element("#gerar-btn"));
+    ASSERT_TRUE(WebDriver::waitFor([&] { return std::regex_match(at = wd->url(), m, runUrl) && m[1] != run; }, 10s))
+        << at;
+    const std::string again = m[1];
+    ASSERT_TRUE(WebDriver::waitFor([&] { return !textOf("#lblResumo").empty(); }, 45s));
+    wd->go(base + "/runs/" + run);
+    ASSERT_TRUE(WebDriver::waitFor([&] { return !textOf("#lblResumo").empty(); }, 10s));
+    EXPECT_EQ(textOf("#lblResumo"),
+              "Os arquivos desta geração foram substituídos pela geração " + again + " do mesmo mês.");
+    EXPECT_TRUE(wd->find("#results a[href='/runs/" + again + "']"));
+    EXPECT_EQ(count("#results a[href$='/files.zip']"), 0);
+    EXPECT_EQ(count("#lstArqs tbody a"), 0);
+    shot("replaced");
 }
 
 // "Cancelar" on the run's page: the run, held while it reads the court's chart of

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,45 @@ TEST(Sessions, EndAfterTheIdleTimeAndOnClose) {
     s.close(a);
     EXPECT_FALSE(s.touch(a));
     EXPECT_FALSE(s.touch("forged"));
+}
+
+// A record file of an earlier version, without the kind and the time a run began: its
+// runs are exports that no later run is known to have written over.
+TEST(Record, FileOfAnEarlierVersionGetsItsNewColumns) {
+    TempDir dir;
+    const fs::path file = dir.path() / "tcese.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE deliveries (id INTEGER PRIMARY KEY AUTOINCREMENT, account TEXT NOT NULL,"
+                           " database TEXT NOT NULL, entity INTEGER NOT NULL, month INTEGER NOT NULL,"
+                           " folder TEXT NOT NULL, start TEXT NOT NULL, end TEXT NOT NULL DEFAULT '',"
+                           " result TEXT NOT NULL, problems INTEGER NOT NULL DEFAULT 0,"
+                           " zip_sha256 TEXT NOT NULL DEFAULT '');"
+                           "INSERT INTO deliveries (account, database, entity, month, folder, start, end, result)"
+                           " VALUES ('ana', 'VORA2007', 1, 3, 'VORA2007/01-03', '2007-04-02T10:00:00Z',"
+                           " '2007-04-02T10:01:00Z', 'done'),"
+                           " ('ana', 'VORA2007', 1, 3, 'VORA2007/01-03', '2007-04-03T10:00:00Z',"
+                           " '2007-04-03T10:01:00Z', 'done');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    DeliveryRecord record(file);
+    const auto old = record.find(1);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->kind, "export");
+    EXPECT_FALSE(record.rewrittenBy(*old));
+    // A run of this version that begins is known to write.
+    Delivery d = *old;
+    d.id = 0;
+    d.result = "queued";
+    const std::int64_t later = record.begin(d);
+    EXPECT_FALSE(record.rewrittenBy(*old));  // waiting: nothing written yet
+    record.started(later);
+    EXPECT_EQ(record.rewrittenBy(*old), later);
+    EXPECT_EQ(record.rewrittenBy(*record.find(2)), later);
+    EXPECT_FALSE(record.rewrittenBy(*record.find(later)));
 }
 
 TEST(Throttle, DelayDoublesPerFailureUpToTheCeilingPerNameAndAddress) {
@@ -1260,6 +1300,46 @@ TEST_F(Runs, CancelledMidwayEndsCancelledAsTheWindowSaysIt) {
     EXPECT_EQ(get("/api/runs/" + std::to_string(id) + "/files.zip", ana)->status, 409);
     // Ended: nothing left to cancel.
     EXPECT_EQ(post("/api/runs/" + std::to_string(id) + "/cancel", ana, {{"X-CSRF-Token", ana.csrf}})->status, 200);
+}
+
+// The month's folder is one: a later export of the month writes over what an earlier
+// one left, whose files, log and zip are then that later run's to show. A Validar in
+// between writes nothing and takes over nothing.
+TEST_F(Runs, ALaterExportOfTheMonthTakesOverWhatTheEarlierLeft) {
+    start();
+    const Signed ana = signedIn("ana");
+    const std::int64_t first = started(ana, 1);
+    ASSERT_EQ(ended(ana, first).at("state"), "done");
+    const std::int64_t check = started(ana, 1, "validate");
+    ASSERT_EQ(ended(ana, check).at("state"), "done");
+    const std::string firstApi = "/api/runs/" + std::to_string(first);
+    EXPECT_TRUE(runOf(ana, first).at("replaced_by").is_null());
+    EXPECT_EQ(get(firstApi + "/files.zip", ana)->status, 200);
+
+    const std::int64_t second = started(ana, 1);
+    ASSERT_EQ(ended(ana, second).at("state"), "done");
+    EXPECT_EQ(runOf(ana, first).at("replaced_by"), second);
+    EXPECT_TRUE(runOf(ana, second).at("replaced_by").is_null());
+    for (const char* what : {"/files.zip", "/files/ATUNGEST.txt", "/log", "/log.pdf", "/check"}) {
+        const auto r = get(firstApi + what, ana);
+        EXPECT_EQ(r->status, 409) << what;
+        EXPECT_NE(r->body.find("substituídos pela geração " + std::to_string(second) + " do mesmo mês"),
+                  std::string::npos)
+            << what << ": " << r->body;
+        EXPECT_EQ(get("/api/runs/" + std::to_string(second) + what, ana)->status, 200) << what;
+    }
+    // The Validar's problems are its own still.
+    EXPECT_EQ(get("/api/runs/" + std::to_string(check) + "/log", ana)->status, 200);
+
+    // Told from the record after a restart: no files of its own to list or count.
+    server->stop();
+    thread.join();
+    server.reset();
+    start();
+    const json past = runOf(signedIn("ana"), first);
+    EXPECT_EQ(past.at("replaced_by"), second);
+    EXPECT_TRUE(past.at("files").empty());
+    EXPECT_EQ(past.at("summary"), "");
 }
 
 TEST_F(Runs, TwoEntitiesRunSideBySideEachIntoItsFolder) {

@@ -146,7 +146,7 @@
       const ended = current && current.state !== 'queued' && current.state !== 'running';
       const first = document.createDocumentFragment();
       first.appendChild(icon(f.icon));
-      first.appendChild(ended && current.kind === 'export' && f.state !== 'filling'
+      first.appendChild(ended && current.kind === 'export' && f.state !== 'filling' && !current.replaced_by
         ? link('/api/runs/' + current.id + '/files/' + encodeURIComponent(f.name), f.name) : name);
       cell(row, first, 'file');
       cell(row, String(f.lines), 'n');
@@ -204,11 +204,17 @@
       }
       // Validar's problems are on this page, under the line: no log to click.
       if (run.kind === 'validate') summary = summary.replace('. ' + seeTheLog, '.');
+      // A later run of the month wrote over this one's files: they are that run's to show.
+      if (run.replaced_by) {
+        summary = 'Os arquivos desta geração foram substituídos pela geração ' + run.replaced_by + ' do mesmo mês.';
+      }
       $('lblResumo').textContent = summary;
       const links = $('results');
       links.replaceChildren();
       const base = '/api/runs/' + run.id;
-      if (run.kind === 'export' && (run.files || []).length) {
+      if (run.replaced_by) {
+        links.appendChild(link('/runs/' + run.replaced_by, 'Ver a geração ' + run.replaced_by));
+      } else if (run.kind === 'export' && (run.files || []).length) {
         links.appendChild(link('/runs/' + run.id + '/log', 'Visualizar Log'));
         links.appendChild(link(base + '/log.pdf', 'Relatório do Log (PDF)'));
         // Only a set written whole is one to deliver.
