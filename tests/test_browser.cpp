@@ -318,6 +318,7 @@ TEST_F(Browser, RunsMarchReadsTheLogAndDownloadsTheSet) {
     ASSERT_TRUE(WebDriver::waitFor([&] { return !textOf("#lblResumo").empty(); }, 10s));
     EXPECT_EQ(textOf("#lblResumo"),
               "Os arquivos desta geração foram substituídos pela geração " + again + " do mesmo mês.");
+    EXPECT_EQ(textOf("#message"), textOf("#lblResumo"));  // above the list too
     EXPECT_TRUE(wd->find("#results a[href='/runs/" + again + "']"));
     EXPECT_EQ(count("#results a[href$='/files.zip']"), 0);
     EXPECT_EQ(count("#lstArqs tbody a"), 0);

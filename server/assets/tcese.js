@@ -207,6 +207,7 @@
       // A later run of the month wrote over this one's files: they are that run's to show.
       if (run.replaced_by) {
         summary = 'Os arquivos desta geração foram substituídos pela geração ' + run.replaced_by + ' do mesmo mês.';
+        say(message, summary, 'warning');  // at the top too: the list may be long
       }
       $('lblResumo').textContent = summary;
       const links = $('results');
