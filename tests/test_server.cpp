@@ -1326,7 +1326,9 @@ TEST_F(Runs, ALaterExportOfTheMonthTakesOverWhatTheEarlierLeft) {
         EXPECT_NE(r->body.find("substituídos pela geração " + std::to_string(second) + " do mesmo mês"),
                   std::string::npos)
             << what << ": " << r->body;
-        EXPECT_EQ(get("/api/runs/" + std::to_string(second) + what, ana)->status, 200) << what;
+        // The later run's own answer (the sanitizer build has no report helper: no PDF).
+        const bool noPdf = std::string_view(what) == "/log.pdf" && !fs::exists(opts.reportHelper);
+        EXPECT_EQ(get("/api/runs/" + std::to_string(second) + what, ana)->status, noPdf ? 503 : 200) << what;
     }
     // The Validar's problems are its own still.
     EXPECT_EQ(get("/api/runs/" + std::to_string(check) + "/log", ana)->status, 200);
