@@ -437,8 +437,10 @@ void RecordSetDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         return;
     }
     const QString text = index.data(Qt::EditRole).toString();
-    // A mask is filled with the digits; its own punctuation goes between them.
-    e->setText(e->inputMask().isEmpty() ? text : digitsOf(text));
+    // A CPF or CNPJ mask is filled with the digits; its own punctuation goes between them.
+    const auto* m = qobject_cast<const RecordSetModel*>(index.model());
+    const bool taxIdMask = !e->inputMask().isEmpty() && m && m->taxId(index.column()) != TaxId::None;
+    e->setText(taxIdMask ? digitsOf(text) : text);
 }
 
 void RecordSetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {

@@ -509,7 +509,8 @@ struct OfficeServer::Impl {
             const auto d = runOf(c);
             if (!d) return;
             const auto run = runs->find(d->id);
-            if (!run || run->ended()) return sendJson(c.res, {{"state", runJson(*d).at("state")}});
+            // Ended: the record holds its end.
+            if (!run || run->ended()) return sendJson(c.res, {{"state", d->result}});
             sendJson(c.res, {{"state", runs->cancel(*run)}}, 202);
         });
         on("GET", R"(/api/runs/(\d+)/log)", Need::Session, [this](Call& c) { log(c); });
@@ -966,9 +967,9 @@ struct OfficeServer::Impl {
             if (!d->zipSha256.empty() && sha != d->zipSha256) {
                 std::error_code ec;
                 fs::remove(zipFile, ec);
+                // A later run of the month was answered above: these were changed by other means.
                 return sendError(c.res, 409,
-                                 "Os arquivos desta geração foram substituídos por outra geração do mesmo mês; "
-                                 "baixe-os da mais recente.");
+                                 "Os arquivos desta geração foram alterados depois dela. Gere o mês novamente.");
             }
             sendFile(c, zipFile, "application/zip",
                      d->database + "-" + twoDigits(d->entity) + "-" + twoDigits(d->month) + ".zip");

@@ -678,15 +678,14 @@ TEST_F(Deliveries, ZipHoldsTheSetsFilesAsOnDisk) {
     EXPECT_EQ(none->body.find(opts.data.string()), std::string::npos);
     EXPECT_EQ(none->body.find("Mensal"), std::string::npos);
 
-    // No set to deliver: a run that did not end whole, or whose folder a later run of
-    // the month has rewritten since.
+    // No set to deliver: a run that did not end whole, or whose files were changed since.
     const auto unfinished = get("/api/runs/" + std::to_string(left) + "/files.zip", ana);
     EXPECT_EQ(unfinished->status, 409);
     EXPECT_NE(unfinished->body.find("Esta geração não terminou"), std::string::npos) << unfinished->body;
     writeFile(opts.data / "VORA2007/01-03/Mensal/Empenho.txt", std::string(kEmpenho) + "X");
-    const auto replaced = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
-    EXPECT_EQ(replaced->status, 409);
-    EXPECT_NE(replaced->body.find("substituídos por outra geração"), std::string::npos) << replaced->body;
+    const auto changed = get("/api/runs/" + std::to_string(march) + "/files.zip", ana);
+    EXPECT_EQ(changed->status, 409);
+    EXPECT_NE(changed->body.find("foram alterados depois dela"), std::string::npos) << changed->body;
     EXPECT_TRUE(fs::is_empty(opts.data / "tmp"));
 }
 

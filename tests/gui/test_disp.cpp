@@ -691,6 +691,12 @@ TEST_F(DispTest, DateCellsTakeTheMaskAndTheCalendar) {
     emit box->calendar()->clicked(QDate(2007, 6, 30));
     EXPECT_EQ(box->text(), "30/06/2007");
     QTest::keyClick(box, Qt::Key_Return);
+    // Opened again, the cell's editor holds its date.
+    f->DBGrid3->edit(vali);
+    box = qobject_cast<DateBox*>(f->DBGrid3->indexWidget(vali));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "30/06/2007");
+    QTest::keyClick(box, Qt::Key_Return);
 
     // Letters never reach the cell; one emptied is no date, not its mask's slashes.
     typeInCell(f->DBGrid3, 0, DtCert, "ab");
